@@ -1,0 +1,28 @@
+// Graph text files: the startup load with its circle layout, and the read and
+// save commands behind the "Citire" and "Salvare" buttons.
+#ifndef CORVALEN_GRAPH_FILES_H
+#define CORVALEN_GRAPH_FILES_H
+
+#include "graph/CommandEffects.h"
+
+#define StartupFileName "Corvalen.in"
+#define FILE_NAME_CHARS 17   // a typed name is cut to this many characters
+
+// Fills the whole graph from StartupFileName in the working directory and lays
+// the vertices out on the circle. Shows nothing; a missing or malformed file gives the empty graph.
+void LoadStartupGraph(void);
+
+// Replaces the graph with the named file, or shows a box and leaves it as it was.
+void ReadGraphFile(const CommandEffects* mainWindow, const char* fileName);
+
+// Writes the graph under the name; returns false when the file could not be fully written
+// (then any old file of that name is left as it was).
+bool SaveGraphFile(const char* fileName);
+
+// "Citire": false when the startup file's name was refused, true when it went on to ReadGraphFile.
+bool ReadFileCommand(const CommandEffects* mainWindow);
+
+// "Salvare".
+void SaveFileCommand(const CommandEffects* mainWindow);
+
+#endif

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs the whole test suite: the normal build,
+# the AddressSanitizer/UndefinedBehaviorSanitizer build, and a bounded fuzzing run.
+# Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+jobs=$(nproc)
+
+echo "== build and test =="
+configure_and_build build
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== sanitizer build and test =="
+configure_and_build build-asan -DCORVALEN_SANITIZE=ON -DCORVALEN_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
+
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+  echo "== fuzzing the graph file readers =="
+  configure_and_build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCORVALEN_FUZZ=ON -DCORVALEN_SANITIZE=ON -DCORVALEN_BENCH=OFF
+  scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-30}"
+fi
+echo "== all tests passed =="
