@@ -4,6 +4,10 @@
 
 #include "paths/WalkThroughView.h"
 
+// Room of a step text, terminating zero included. The longest text is 82
+// characters (two-digit vertices, ten-digit old and new costs); checked in RoyFloyd.cpp.
+#define ROY_FLOYD_STEP_ROOM 100
+
 void RunRoyFloyd(const WalkThroughView* view);
 
 #endif
