@@ -171,7 +171,7 @@ void CheckDijkstra(const RandomGraph& g, int start, std::mt19937& rng, int* grap
     EXPECT_TRUE(GraphBytes() == before);
 }
 
-void CheckRoyFloyd(const RandomGraph& g)
+void CheckRoyFloyd(const RandomGraph& g, int* graphsWithMessages)
 {
     std::vector<std::vector<long long>> ref(g.n + 1);
     for (int i = 1; i <= g.n; i++)
@@ -180,6 +180,7 @@ void CheckRoyFloyd(const RandomGraph& g)
     auto before = GraphBytes();
     RunRoyFloyd(view.View());
     EXPECT_TRUE(GraphBytes() == before);
+    *graphsWithMessages += !view.calls.empty();
 
     // Known costs as the messages tell them, starting from the arcs.
     std::vector<std::vector<long long>> known(g.n + 1, std::vector<long long>(g.n + 1, UNREACHABLE));
@@ -241,10 +242,7 @@ TEST(CrossCheck, RandomGraphsAgainstBellmanFord)
             int start = g.live[std::uniform_int_distribution<size_t>(0, g.live.size() - 1)(rng)];
             ASSERT_NO_FATAL_FAILURE(CheckDijkstra(g, start, rng, &withPaths));
         }
-        ASSERT_NO_FATAL_FAILURE(CheckRoyFloyd(g));
-        RecordingView probe;
-        RunRoyFloyd(probe.View());
-        withRoyFloydMessages += !probe.calls.empty();
+        ASSERT_NO_FATAL_FAILURE(CheckRoyFloyd(g, &withRoyFloydMessages));
         if (HasFailure())
             break;
     }
