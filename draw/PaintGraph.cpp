@@ -1,0 +1,132 @@
+// Painting the whole graph into a paint context: the red separator, every arc as a black
+// curved body with a red tip and a red cost, then the live vertices filled by their marks.
+// Nothing is kept between paints; start reading at PaintGraph.
+#include "draw/PaintGraph.h"
+
+#include "draw/ArcGeometry.h"
+#include "graph/GraphStore.h"
+
+PaintTools Tools;
+
+#define SEPARATOR_X 770
+#define SEPARATOR_TOP 10
+#define SEPARATOR_BOTTOM 593
+#define LABEL_OFFSET 8        // from a vertex centre to the top-left point of its number
+
+#define COLOR_RED 0x000000FF
+#define COLOR_GREEN 0x0000FF00
+#define COLOR_AZURE 0x00FF8000
+#define COLOR_BLACK 0x00000000
+#define COLOR_WHITE 0x00FFFFFF
+
+// Decimal text of a non-negative int, at most 10 digits, fits this.
+#define NUMBER_ROOM 12
+
+static int TextLength(const char* text)
+{
+    int length = 0;
+    while (text[length] != '\0') {
+        length++;
+    }
+    return length;
+}
+
+// Created once before the first paint; never deleted.
+void CreatePaintTools(void)
+{
+    Tools.arrowPen = CreatePen(PS_SOLID, 2, COLOR_RED);
+    Tools.markRedBrush = CreateSolidBrush(COLOR_RED);
+    Tools.markGreenBrush = CreateSolidBrush(COLOR_GREEN);
+    Tools.markBlueBrush = CreateSolidBrush(COLOR_AZURE);
+}
+
+static void PaintSeparator(HDC dc)
+{
+    HGDIOBJ keptPen = SelectObject(dc, Tools.arrowPen);
+    MoveToEx(dc, SEPARATOR_X, SEPARATOR_TOP, NULL);
+    LineTo(dc, SEPARATOR_X, SEPARATOR_BOTTOM);
+    SelectObject(dc, keptPen);
+}
+
+// One arc tail -> head: the stub and body in the context's pen, the tip in ArrowPen,
+// then the cost in red; the text colour is left black.
+static void PaintArc(HDC dc, int tail, int head)
+{
+    ArcGeometry g = ComputeArcGeometry(Graph.posX[tail], Graph.posY[tail], Graph.posX[head], Graph.posY[head]);
+    MoveToEx(dc, Graph.posX[tail], Graph.posY[tail], NULL);
+    AngleArc(dc, g.circleX, g.circleY, g.radiusPixels, (float)g.startAngle, (float)g.bodySweep);
+
+    HGDIOBJ keptPen = SelectObject(dc, Tools.arrowPen);
+    AngleArc(dc, g.circleX, g.circleY, g.radiusPixels, (float)g.tipStart, (float)g.tipSweep);
+    SelectObject(dc, keptPen);
+
+    char label[NUMBER_ROOM];
+    _itoa(Graph.cost[tail][head], label, 10);
+    SetTextColor(dc, COLOR_RED);
+    TextOutA(dc, g.labelX, g.labelY, label, TextLength(label));
+    SetTextColor(dc, COLOR_BLACK);
+}
+
+// One live vertex: its disc in the mark's brush (the context's own for any other mark)
+// and its number on the same colour; the background is left white after a coloured one.
+static void PaintVertex(HDC dc, int v)
+{
+    bool coloured = true;
+    HBRUSH brush = NULL;
+    COLORREF fill = COLOR_WHITE;
+    if (Graph.mark[v] == MarkGreen) {
+        brush = Tools.markGreenBrush;
+        fill = COLOR_GREEN;
+    } else if (Graph.mark[v] == MarkBlue) {
+        brush = Tools.markBlueBrush;
+        fill = COLOR_AZURE;
+    } else if (Graph.mark[v] == MarkRed) {
+        brush = Tools.markRedBrush;
+        fill = COLOR_RED;
+    } else {
+        coloured = false;
+    }
+
+    HGDIOBJ keptBrush = NULL;
+    if (coloured) {
+        keptBrush = SelectObject(dc, brush);
+        SetBkColor(dc, fill);
+    }
+    int x = Graph.posX[v];
+    int y = Graph.posY[v];
+    Ellipse(dc, x - VertexRadius, y - VertexRadius, x + VertexRadius, y + VertexRadius);
+
+    char number[NUMBER_ROOM];
+    _itoa(v, number, 10);
+    TextOutA(dc, x - LABEL_OFFSET, y - LABEL_OFFSET, number, TextLength(number));
+
+    if (coloured) {
+        SelectObject(dc, keptBrush);
+        SetBkColor(dc, COLOR_WHITE);
+    }
+}
+
+// The whole graph, in drawing order: separator, arcs row by row (each label right after
+// its tip), vertices on top. The first selected vertex is drawn red, and after the paint
+// its mark is MarkNone whatever it held before.
+void PaintGraph(HDC dc)
+{
+    PaintSeparator(dc);
+
+    int n = Graph.slotCount;
+    for (int tail = 1; tail <= n; tail++) {
+        for (int head = 1; head <= n; head++) {
+            if (IsArc(Graph.cost[tail][head])) {
+                PaintArc(dc, tail, head);
+            }
+        }
+    }
+
+    Graph.mark[Graph.firstSelected] = MarkRed;
+    for (int v = 1; v <= n; v++) {
+        if (!Graph.removed[v]) {
+            PaintVertex(dc, v);
+        }
+    }
+    Graph.mark[Graph.firstSelected] = MarkNone;
+}
