@@ -20,4 +20,8 @@ int NearestCircleAngle(int circleX, int circleY, double radius, int pointX, int 
 int ArrowTipSweep(double radius);
 int ArcBodySweep(int startAngle, int endAngle, double radius);
 
+// The cosine and sine of a whole-degree angle, converted to radians as 2*degrees*pi/360,
+// exactly the doubles the arc geometry uses; from a table for -30..389.
+void WholeDegreeCosSin(int degrees, double* cosine, double* sine);
+
 #endif
