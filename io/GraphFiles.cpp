@@ -137,6 +137,9 @@ static ScanResult ScanInt(Scanner* s, int* value)
 
 // ---------------------------------------------------------------- refusals
 
+static bool Refuse(int line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Sets Problem to the box text: where, then what; always returns false.
 static bool Refuse(int line, const char* format, ...)
 {
     int used = snprintf(Problem, sizeof Problem, "Fisier incorect, linia %d: ", line);

@@ -333,6 +333,7 @@ TEST_F(GraphFiles, UnopenableFilesAreReported)
         ReadGraphFile(RecordingWindow(), name);
         EXPECT_EQ(Effects.events, (std::vector<std::string>{BoxEvent("Acest fisier nu exista!", "Citire fisier")})) << name;
         EXPECT_EQ(GraphDifferences(before, Graph), "") << name;
+        EXPECT_GRAPH_OK();
     }
 }
 
@@ -424,6 +425,7 @@ TEST_F(GraphFiles, StartupFileNameIsRefused)
                                       BoxEvent("Alegeti un nume diferit de fisierul initial!", "Salvare graf")}))
             << name;
         EXPECT_EQ(GraphDifferences(before, Graph), "") << name;
+        EXPECT_GRAPH_OK();
     }
     EXPECT_EQ(ReadText("Corvalen.in"), "2\n0\n");
     EXPECT_EQ(OtherFiles({"Corvalen.in"}), std::vector<std::string>{});
@@ -435,6 +437,7 @@ TEST_F(GraphFiles, StartupFileNameIsRefused)
     EXPECT_TRUE(Effects.events.empty());   // the startup file has no position records: both removed
     EXPECT_EQ(Graph.slotCount, 2);
     EXPECT_EQ(Graph.removedCount, 2);
+    EXPECT_GRAPH_OK();
     // Names that only look alike are names of their own.
     for (const char* name : {"Corvalen.i", "Corvalen.inn", "Corvalen.in "}) {
         Effects.fileNameText = name;
@@ -468,6 +471,7 @@ TEST_F(GraphFiles, AnsiNamesOpenUtf8Files)
     EXPECT_TRUE(Effects.events.empty());
     EXPECT_EQ(Graph.slotCount, 1);
     EXPECT_EQ(Graph.posX[1], 42);
+    EXPECT_GRAPH_OK();
     Effects.fileNameText = "v\xE2rf.txt";
     SaveFileCommand(RecordingWindow());
     EXPECT_EQ(ReadText("v\xC3\xA2rf.txt"), "1\n0\n1 42 43\n");
