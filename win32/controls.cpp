@@ -1,0 +1,427 @@
+// The standard controls over Qt widgets: "Button" (group box, auto radio button, push
+// button), "STATIC", "EDIT" and the "msctls_statusbar32" status bar, with the calls that
+// read and set them. A press on a control first tells every ancestor (WM_PARENTNOTIFY);
+// group boxes and static texts let presses through to the window beneath them.
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QValidator>
+
+#include <vector>
+
+#include "win32/layer.h"
+
+enum {
+    BUTTON_TYPE_MASK = 0x000F,
+    BS_DEFPUSHBUTTON_STYLE = 0x0001,
+    ES_AUTOHSCROLL_STYLE = 0x0080,
+    STATUS_HEIGHT = 22,        // the bar's height, for the 11-pixel default font
+    STATUS_GRIP = 16,          // the size grip's square at the right end
+    STATUS_MAX_PARTS = 256,
+};
+
+namespace {
+
+// Presses on the frame or caption pass to the parent; the radio buttons inside get their own.
+class GroupBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->ignore(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->ignore(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->ignore(); }
+};
+
+// An auto radio button: the whole rectangle takes the click (not only the dot and text),
+// and a click checks it and clears the auto radio buttons beside it.
+class RadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void nextCheckState() override;
+};
+
+// No automatic horizontal scrolling: a text that would not fit the field is refused.
+class FitValidator : public QValidator {
+public:
+    explicit FitValidator(QLineEdit* edit) : QValidator(edit), edit(edit) {}
+    State validate(QString& input, int&) const override
+    {
+        int room = edit->contentsRect().width() - 2 * 2 - 1;   // side margins and the caret
+        return edit->fontMetrics().horizontalAdvance(input) <= room ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit* edit;
+};
+
+// The status bar: parts with sunken borders at the right edges SB_SETPARTS gave, docked
+// along the bottom of the parent's client area.
+class StatusBar : public QWidget {
+public:
+    StatusBar(QWidget* parent, bool grip);
+    void SetParts(int count, const int* rightEdges);
+    bool SetText(int part, const QString& text);
+    QString Text(int part) const;
+    void Dock();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent*) override { LayOutParts(); }
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void LayOutParts();
+    bool grip;
+    std::vector<int> edges;        // right edge of each part, -1 for the bar's right end
+    std::vector<QLabel*> parts;
+};
+
+// Sends WM_PARENTNOTIFY to the ancestors of a control that a mouse button was pressed on.
+class NotifyFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace
+
+void RadioButton::nextCheckState()
+{
+    setChecked(true);
+    HWND self = HandleOf(this);
+    LayerWindow* mine = LookUpWindow(self);
+    if (!mine)
+        return;
+    for (auto& entry : Layer().windows) {
+        LayerWindow* other = entry.second.get();
+        if (other->handle != self && other->parent == mine->parent &&
+            other->kind == KindRadioButton && other->widget)
+            static_cast<QRadioButton*>(other->widget.data())->setChecked(false);
+    }
+}
+
+StatusBar::StatusBar(QWidget* parent, bool grip) : QWidget(parent), grip(grip)
+{
+    setAutoFillBackground(true);
+    setAccessibleName("status bar");
+    parent->installEventFilter(this);
+    int whole = -1;
+    SetParts(1, &whole);
+    Dock();
+}
+
+void StatusBar::SetParts(int count, const int* rightEdges)
+{
+    edges.assign(rightEdges, rightEdges + count);
+    while ((int)parts.size() > count) {
+        delete parts.back();
+        parts.pop_back();
+    }
+    while ((int)parts.size() < count) {
+        QLabel* part = new QLabel(this);
+        part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        part->setTextFormat(Qt::PlainText);
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        part->show();
+        parts.push_back(part);
+    }
+    LayOutParts();
+}
+
+bool StatusBar::SetText(int part, const QString& text)
+{
+    if (part < 0 || part >= (int)parts.size())
+        return false;
+    parts[part]->setText(text);
+    parts[part]->setAccessibleName(text);
+    return true;
+}
+
+QString StatusBar::Text(int part) const
+{
+    return part >= 0 && part < (int)parts.size() ? parts[part]->text() : QString();
+}
+
+void StatusBar::Dock()
+{
+    QWidget* parent = parentWidget();
+    setGeometry(0, parent->height() - STATUS_HEIGHT, parent->width(), STATUS_HEIGHT);
+    raise();
+}
+
+bool StatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        Dock();
+    return false;
+}
+
+// Part i spans from the previous right edge to its own; the last part with -1 ends at the
+// size grip (or the bar's end without one).
+void StatusBar::LayOutParts()
+{
+    int end = width() - (grip ? STATUS_GRIP : 0);
+    int left = 0;
+    for (size_t i = 0; i < parts.size(); i++) {
+        int right = edges[i] < 0 ? end : edges[i];
+        parts[i]->setGeometry(left, 2, qMax(0, right - left), height() - 2);
+        left = qMax(left, right);
+    }
+}
+
+void StatusBar::paintEvent(QPaintEvent*)
+{
+    if (!grip)
+        return;
+    QPainter painter(this);
+    QStyleOptionSizeGrip option;
+    option.initFrom(this);
+    option.rect = QRect(width() - STATUS_GRIP, height() - STATUS_GRIP, STATUS_GRIP, STATUS_GRIP);
+    option.corner = Qt::BottomRightCorner;
+    style()->drawControl(QStyle::CE_SizeGrip, &option, &painter, this);
+}
+
+// The point of the press in each ancestor's client coordinates, parent first; each
+// ancestor is told the id of its own child on the way down.
+bool NotifyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    QWidget* control = static_cast<QWidget*>(watched);
+    if (!control->isEnabled())
+        return false;
+    UINT message;
+    switch (static_cast<QMouseEvent*>(event)->button()) {
+    case Qt::LeftButton:
+        message = WM_LBUTTONDOWN;
+        break;
+    case Qt::RightButton:
+        message = WM_RBUTTONDOWN;
+        break;
+    case Qt::MiddleButton:
+        message = WM_MBUTTONDOWN;
+        break;
+    default:
+        return false;
+    }
+    QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
+    struct Notice {
+        HWND ancestor;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Notice> notices;
+    LayerWindow* below = LookUpWindow(HandleOf(control));
+    while (below && below->parent) {
+        LayerWindow* ancestor = LookUpWindow(below->parent);
+        if (!ancestor)
+            break;
+        QPoint p = control->mapTo(ancestor->widget, point);
+        notices.push_back({ancestor->handle, MAKEWPARAM(message, below->id), MAKELPARAM(p.x(), p.y())});
+        if (ancestor->widget->isWindow())
+            break;
+        below = ancestor;
+    }
+    for (const Notice& n : notices) {
+        LayerWindow* ancestor = LookUpWindow(n.ancestor);
+        if (ancestor && ancestor->kind == KindClassWindow)   // controls ignore it
+            ancestor->windowClass->proc(n.ancestor, WM_PARENTNOTIFY, n.wParam, n.lParam);
+    }
+    return false;
+}
+
+static NotifyFilter* TheNotifyFilter()
+{
+    static NotifyFilter* filter = new NotifyFilter();
+    return filter;
+}
+
+// --- creation --------------------------------------------------------------------------
+
+// Sends WM_COMMAND (id, BN_CLICKED) to the parent when it is a class window; a group box
+// parent, like every control, ignores it.
+static void NotifyClicked(QAbstractButton* button)
+{
+    LayerWindow* window = LookUpWindow(HandleOf(button));
+    if (!window)
+        return;
+    LayerWindow* parent = LookUpWindow(window->parent);
+    if (parent && parent->kind == KindClassWindow)
+        parent->windowClass->proc(parent->handle, WM_COMMAND, MAKEWPARAM(window->id, BN_CLICKED),
+                                  (LPARAM)window->handle);
+}
+
+HWND CreateControl(const char* className, const char* text, DWORD style, DWORD exStyle, int x,
+                   int y, int width, int height, HWND parent, int id)
+{
+    LayerWindow* parentWindow = LookUpWindow(parent);
+    if (!parentWindow || !(style & WS_CHILD))
+        return nullptr;
+    QWidget* parentWidget = parentWindow->widget;
+    QString caption = FromAnsi(text);
+    Qt::FocusPolicy focus = (style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus;
+    WindowKind kind;
+    QWidget* widget;
+    if (_stricmp(className, "Button") == 0) {
+        switch (style & BUTTON_TYPE_MASK) {
+        case BS_GROUPBOX:
+            kind = KindGroupBox;
+            widget = new GroupBox(caption, parentWidget);
+            break;
+        case BS_AUTORADIOBUTTON: {
+            kind = KindRadioButton;
+            RadioButton* radio = new RadioButton(caption, parentWidget);
+            radio->setAutoExclusive(false);
+            radio->setFocusPolicy(focus);
+            QObject::connect(radio, &QAbstractButton::clicked, [radio]() { NotifyClicked(radio); });
+            widget = radio;
+            break;
+        }
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON_STYLE: {
+            kind = KindPushButton;
+            QPushButton* push = new QPushButton(caption, parentWidget);
+            push->setAutoDefault(false);
+            push->setFocusPolicy(focus);
+            QObject::connect(push, &QAbstractButton::clicked, [push]() { NotifyClicked(push); });
+            widget = push;
+            break;
+        }
+        default:
+            return nullptr;   // no other button type is used
+        }
+    } else if (_stricmp(className, "STATIC") == 0) {
+        kind = KindStatic;
+        QLabel* label = new QLabel(caption, parentWidget);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        // A static text is transparent to the mouse: the press goes to the window beneath.
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget = label;
+    } else if (_stricmp(className, "EDIT") == 0) {
+        kind = KindEdit;
+        QLineEdit* edit = new QLineEdit(caption, parentWidget);
+        edit->setFrame((style & WS_BORDER) != 0);
+        edit->setFocusPolicy(focus);
+        if (!(style & ES_AUTOHSCROLL_STYLE))
+            edit->setValidator(new FitValidator(edit));
+        widget = edit;
+    } else if (_stricmp(className, STATUSCLASSNAMEA) == 0) {
+        kind = KindStatusBar;
+        widget = new StatusBar(parentWidget, (style & SBARS_SIZEGRIP) != 0);
+    } else {
+        return nullptr;
+    }
+    if (kind != KindStatusBar)
+        widget->setGeometry(x, y, width, height);
+    LayerWindow* window = AddWindow(kind, widget, parent, id, style, exStyle);
+    if (kind != KindGroupBox && kind != KindStatic) {
+        widget->installEventFilter(TheNotifyFilter());
+        widget->setAttribute(Qt::WA_NoMousePropagation);
+    }
+    if (style & WS_DISABLED) {
+        window->style &= ~(DWORD)WS_DISABLED;
+        EnableWindow(window->handle, FALSE);
+    }
+    widget->setVisible((style & WS_VISIBLE) != 0);
+    return window->handle;
+}
+
+// --- messages and calls ------------------------------------------------------------------
+
+LRESULT ControlMessage(LayerWindow* control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (control->kind != KindStatusBar)
+        return 0;
+    StatusBar* bar = static_cast<StatusBar*>(control->widget.data());
+    switch (message) {
+    case SB_SETPARTS:
+        if (wParam < 1 || wParam > STATUS_MAX_PARTS || !lParam)
+            return FALSE;
+        bar->SetParts((int)wParam, (const int*)lParam);
+        return TRUE;
+    case SB_SETTEXTA:
+        // The low byte is the part; the drawing type above it is always the sunken border.
+        return bar->SetText((int)(wParam & 0xFF), FromAnsi((const char*)lParam)) ? TRUE : FALSE;
+    default:
+        return 0;
+    }
+}
+
+QString ControlText(const LayerWindow* control)
+{
+    QWidget* widget = control->widget;
+    switch (control->kind) {
+    case KindGroupBox:
+        return static_cast<QGroupBox*>(widget)->title();
+    case KindRadioButton:
+    case KindPushButton:
+        return static_cast<QAbstractButton*>(widget)->text();
+    case KindStatic:
+        return static_cast<QLabel*>(widget)->text();
+    case KindEdit:
+        return static_cast<QLineEdit*>(widget)->text();
+    case KindStatusBar:
+        return static_cast<StatusBar*>(widget)->Text(0);
+    default:
+        return QString();
+    }
+}
+
+BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId)
+{
+    if (!LookUpWindow(dialog))
+        return FALSE;
+    for (auto& entry : Layer().windows) {
+        LayerWindow* w = entry.second.get();
+        if (w->parent == dialog && w->kind == KindRadioButton && w->widget && w->id >= firstId &&
+            w->id <= lastId)
+            static_cast<QRadioButton*>(w->widget.data())->setChecked(w->id == checkId);
+    }
+    return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+    for (auto& entry : Layer().windows) {
+        LayerWindow* w = entry.second.get();
+        if (w->parent == dialog && w->id == id && w->widget) {
+            if (w->kind != KindRadioButton)
+                return BST_UNCHECKED;
+            return static_cast<QRadioButton*>(w->widget.data())->isChecked() ? BST_CHECKED
+                                                                            : BST_UNCHECKED;
+        }
+    }
+    return BST_UNCHECKED;
+}
+
+// The first child, in creation order, whose rectangle holds the point, disabled or hidden
+// alike; the parent itself on no child; none outside the parent's client area, so the part
+// of a child that sticks out of its parent is never found.
+HWND ChildWindowFromPoint(HWND parent, POINT point)
+{
+    LayerWindow* window = LookUpWindow(parent);
+    if (!window)
+        return nullptr;
+    QPoint p(point.x, point.y);
+    if (!window->widget->rect().contains(p))
+        return nullptr;
+    for (auto& entry : Layer().windows) {
+        LayerWindow* child = entry.second.get();
+        if (child->parent == parent && child->widget && child->widget->geometry().contains(p))
+            return child->handle;
+    }
+    return parent;
+}

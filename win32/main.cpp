@@ -1,0 +1,18 @@
+// The process entry point: creates the application and hands over to the program's WinMain.
+#include <string>
+
+#include "win32/win32.h"
+
+int main(int argc, char** argv)
+{
+    W32Init(&argc, argv);
+    // The command line is passed on as the rest of the arguments, though the program ignores it.
+    std::string commandLine;
+    for (int i = 1; i < argc; i++) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    static char module;   // any non-null handle stands for the program's module
+    return WinMain((HINSTANCE)&module, nullptr, &commandLine[0], SW_SHOWDEFAULT);
+}

@@ -1,0 +1,810 @@
+// Windows of registered classes, the message loop and painting, over Qt widgets.
+// A class window is a ClassWindow widget with a client image: InvalidateRect adds to the
+// update region and asks Qt for a paint; the paint event erases the region with the class
+// brush, runs WM_PAINT into the image (BeginPaint hands the GDI part a context on it) and
+// shows the image. Mouse presses become WM_xBUTTONDOWN, the title bar's close WM_CLOSE.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleFactory>
+
+#include <string.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "io/AnsiText.h"
+#include "win32/gdi_internal.h"
+#include "win32/layer.h"
+
+// The colour of system colour index 0 (COLOR_SCROLLBAR): the class brush of the main window.
+static const QRgb SCROLLBAR_GREY = qRgb(200, 200, 200);
+// Default outer size of a top-level window created with CW_USEDEFAULT as its width.
+enum { DEFAULT_OUTER_WIDTH = 640, DEFAULT_OUTER_HEIGHT = 480 };
+// The application font, in logical pixels: about the 8-point dialog font the layout was made
+// for, so "Anulare actiune" fits a 150-pixel group at 20-pixel rows.
+enum { DEFAULT_FONT_PIXELS = 11 };
+
+LayerState& Layer()
+{
+    static LayerState state = {{}, {}, 0x1000, false, 0, {}, 0x2000, {}, nullptr, nullptr};
+    return state;
+}
+
+// --- application and text ------------------------------------------------------------
+
+static void ConfigureApplication()
+{
+    static bool configured = false;
+    if (configured)
+        return;
+    configured = true;
+    // The layout is in fixed pixels: Fusion keeps control metrics the same on every desktop.
+    if (QStyle* fusion = QStyleFactory::create("Fusion"))
+        QApplication::setStyle(fusion);
+    QFont font = QApplication::font();
+    font.setPixelSize(DEFAULT_FONT_PIXELS);
+    QApplication::setFont(font);
+    // Windows end through WM_CLOSE and WM_DESTROY; the program's own loop decides when to stop.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void EnsureApplication()
+{
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "corvalen";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    ConfigureApplication();
+}
+
+void W32Init(int* argc, char** argv)
+{
+    if (!QApplication::instance() && argc && argv && *argc > 0)
+        new QApplication(*argc, argv);
+    EnsureApplication();
+}
+
+QString FromAnsi(const char* ansi)
+{
+    if (!ansi)
+        return QString();
+    std::vector<char> utf8(strlen(ansi) * 3 + 1);
+    AnsiToUtf8(ansi, utf8.data(), (int)utf8.size());
+    return QString::fromUtf8(utf8.data());
+}
+
+std::string ToAnsi(const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    std::vector<char> ansi(utf8.size() + 1);
+    Utf8ToAnsi(utf8.constData(), ansi.data(), (int)ansi.size());
+    return std::string(ansi.data());
+}
+
+// --- window records ------------------------------------------------------------------
+
+LayerWindow* LookUpWindow(HWND hwnd)
+{
+    LayerState& layer = Layer();
+    auto found = layer.windows.find((uintptr_t)hwnd);
+    if (found == layer.windows.end() || !found->second->widget)
+        return nullptr;
+    return found->second.get();
+}
+
+HWND HandleOf(const QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    return (HWND)(uintptr_t)widget->property("w32hwnd").toULongLong();
+}
+
+LayerWindow* AddWindow(WindowKind kind, QWidget* widget, HWND parent, int id, DWORD style,
+                       DWORD exStyle)
+{
+    LayerState& layer = Layer();
+    uintptr_t value = layer.nextHandle;
+    layer.nextHandle += 4;
+    std::unique_ptr<LayerWindow> record(new LayerWindow());
+    record->handle = (HWND)value;
+    record->kind = kind;
+    record->windowClass = nullptr;
+    record->widget = widget;
+    record->parent = parent;
+    record->owner = nullptr;
+    record->id = id;
+    record->style = style;
+    record->exStyle = exStyle;
+    record->destroying = false;
+    record->erase = false;
+    record->paintDc = nullptr;
+    record->paintBegun = false;
+    widget->setProperty("w32hwnd", (qulonglong)value);
+    // A widget that Qt deletes by itself takes its record with it.
+    QObject::connect(widget, &QObject::destroyed, [value]() { Layer().windows.erase(value); });
+    LayerWindow* result = record.get();
+    layer.windows[value] = std::move(record);
+    return result;
+}
+
+void DestroyLayerWindow(HWND hwnd)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window || window->destroying)
+        return;
+    window->destroying = true;
+    // The window hears of its end first, then its children, as on Windows.
+    if (window->kind == KindClassWindow)
+        window->windowClass->proc(hwnd, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    for (auto& entry : Layer().windows)
+        if (entry.second->parent == hwnd)
+            children.push_back(entry.second->handle);
+    for (HWND child : children)
+        DestroyLayerWindow(child);
+    window = LookUpWindow(hwnd);
+    if (!window)
+        return;
+    QWidget* widget = window->widget;
+    bool childOfDestroyed = false;
+    if (LayerWindow* parent = LookUpWindow(window->parent))
+        childOfDestroyed = parent->destroying;
+    Layer().windows.erase((uintptr_t)hwnd);
+    // The widget may be inside its own event handler (a close): delete it from the loop.
+    if (!childOfDestroyed) {
+        widget->hide();
+        widget->deleteLater();
+    }
+}
+
+// --- window classes ------------------------------------------------------------------
+
+static const LayerClass* FindClass(const char* name)
+{
+    for (auto& c : Layer().classes)
+        if (_stricmp(c->name.c_str(), name) == 0)
+            return c.get();
+    return nullptr;
+}
+
+// Accepts the structure size of this platform and the 48 bytes of the 32-bit original.
+WORD RegisterClassExA(const WNDCLASSEXA* wc)
+{
+    if (!wc || (wc->cbSize != sizeof(WNDCLASSEXA) && wc->cbSize != 48) || !wc->lpfnWndProc ||
+        !wc->lpszClassName || !*wc->lpszClassName || FindClass(wc->lpszClassName))
+        return 0;
+    std::unique_ptr<LayerClass> c(new LayerClass());
+    c->name = wc->lpszClassName;
+    c->style = wc->style;
+    c->proc = wc->lpfnWndProc;
+    c->instance = wc->hInstance;
+    c->background = wc->hbrBackground;
+    Layer().classes.push_back(std::move(c));
+    return (WORD)(0xC000 + Layer().classes.size());
+}
+
+// The colour a class brush erases with: the scroll-bar grey for COLOR_SCROLLBAR + 1, white
+// for any other brush; no brush, no erase.
+static bool ClassBrushColour(const LayerClass* c, QRgb* colour)
+{
+    uintptr_t brush = (uintptr_t)c->background;
+    if (brush == 0)
+        return false;
+    *colour = brush == COLOR_SCROLLBAR + 1 ? SCROLLBAR_GREY : qRgb(255, 255, 255);
+    return true;
+}
+
+// --- the class window widget -----------------------------------------------------------
+
+static void EnsureClientImage(LayerWindow* window);
+static void FinishPaintMessage(LayerWindow* window);
+
+namespace {
+
+class ClassWindow : public QWidget {
+public:
+    ClassWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    bool inPaintEvent = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override { Mouse(event, false); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event, true); }
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Mouse(QMouseEvent* event, bool doubleClick);
+};
+
+}  // namespace
+
+static WPARAM KeyState(const QMouseEvent* event)
+{
+    WPARAM state = 0;
+    Qt::MouseButtons buttons = event->buttons();
+    if (buttons & Qt::LeftButton)
+        state |= LAYER_MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        state |= LAYER_MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        state |= LAYER_MK_MBUTTON;
+    if (event->modifiers() & Qt::ShiftModifier)
+        state |= LAYER_MK_SHIFT;
+    if (event->modifiers() & Qt::ControlModifier)
+        state |= LAYER_MK_CONTROL;
+    return state;
+}
+
+static LPARAM PointParam(const QMouseEvent* event)
+{
+    QPoint p = event->position().toPoint();
+    return MAKELPARAM(p.x(), p.y());
+}
+
+// The second press of a double click is a double-click message only for a CS_DBLCLKS class.
+void ClassWindow::Mouse(QMouseEvent* event, bool doubleClick)
+{
+    LayerWindow* window = LookUpWindow(HandleOf(this));
+    if (!window)
+        return;
+    if (doubleClick && !(window->windowClass->style & CS_DBLCLKS))
+        doubleClick = false;
+    UINT message;
+    switch (event->button()) {
+    case Qt::LeftButton:
+        message = doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        break;
+    case Qt::RightButton:
+        message = doubleClick ? LAYER_WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+        break;
+    case Qt::MiddleButton:
+        message = doubleClick ? LAYER_WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
+        break;
+    default:
+        return;
+    }
+    event->accept();
+    SendMessageA(window->handle, message, KeyState(event), PointParam(event));
+}
+
+void ClassWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    UINT message;
+    switch (event->button()) {
+    case Qt::LeftButton:
+        message = WM_LBUTTONUP;
+        break;
+    case Qt::RightButton:
+        message = LAYER_WM_RBUTTONUP;
+        break;
+    case Qt::MiddleButton:
+        message = LAYER_WM_MBUTTONUP;
+        break;
+    default:
+        return;
+    }
+    event->accept();
+    SendMessageA(HandleOf(this), message, KeyState(event), PointParam(event));
+}
+
+// Closing from the title bar asks the window procedure; DefWindowProcA then destroys.
+void ClassWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    LayerWindow* window = LookUpWindow(HandleOf(this));
+    if (window && !window->destroying)
+        SendMessageA(window->handle, WM_CLOSE, 0, 0);
+}
+
+void ClassWindow::resizeEvent(QResizeEvent*)
+{
+    if (LayerWindow* window = LookUpWindow(HandleOf(this)))
+        EnsureClientImage(window);
+}
+
+void ClassWindow::paintEvent(QPaintEvent* event)
+{
+    HWND hwnd = HandleOf(this);
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window)
+        return;
+    EnsureClientImage(window);
+    if (!window->update.isEmpty()) {
+        window->paintBegun = false;
+        inPaintEvent = true;
+        SendMessageA(hwnd, WM_PAINT, 0, 0);
+        inPaintEvent = false;
+        window = LookUpWindow(hwnd);
+        if (!window)
+            return;
+        FinishPaintMessage(window);
+    }
+    QPainter painter(this);
+    const QImage& image = window->client;
+    qreal ratio = image.devicePixelRatio();
+    for (const QRect& r : event->region()) {
+        QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+        painter.drawImage(QRectF(r), image, source);
+    }
+}
+
+// Keeps the client image at the widget's size and pixel ratio; a new image is all invalid.
+static void EnsureClientImage(LayerWindow* window)
+{
+    QWidget* widget = window->widget;
+    qreal ratio = widget->devicePixelRatioF();
+    QSize pixels = widget->size() * ratio;
+    if (!window->client.isNull() && window->client.size() == pixels &&
+        window->client.devicePixelRatio() == ratio)
+        return;
+    if (window->paintDc)
+        return;   // never pull the image from under a paint in progress
+    window->client = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    window->client.setDevicePixelRatio(ratio);
+    window->client.fill(Qt::white);
+    window->update = QRegion(widget->rect());
+    window->erase = true;
+}
+
+// After a WM_PAINT: a procedure that never called BeginPaint is not asked again for the
+// same region, and a context it forgot to end is ended here.
+static void FinishPaintMessage(LayerWindow* window)
+{
+    if (!window->paintBegun) {
+        window->update = QRegion();
+        window->erase = false;
+    }
+    if (window->paintDc) {
+        GdiReleaseContext(window->paintDc);
+        window->paintDc = nullptr;
+    }
+}
+
+static ClassWindow* ClassWidget(LayerWindow* window)
+{
+    return static_cast<ClassWindow*>(window->widget.data());
+}
+
+// --- creation --------------------------------------------------------------------------
+
+static Qt::WindowFlags TopLevelFlags(DWORD style)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & WS_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (style & WS_MAXIMIZEBOX)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+// A top-level window's client size from its outer size (see the frame note in layer.h).
+static QSize ClientSizeOf(int outerWidth, int outerHeight)
+{
+    return QSize(qMax(0, outerWidth - 2 * LAYER_FRAME),
+                 qMax(0, outerHeight - LAYER_CAPTION - 2 * LAYER_FRAME));
+}
+
+// WM_CREATE is sent before CreateWindowExA returns; its lParam is 0 (no procedure of the
+// program reads creation data). A procedure answering -1 makes the creation fail.
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param)
+{
+    (void)instance;
+    (void)param;
+    EnsureApplication();
+    if (!className)
+        return nullptr;
+    int id = (int)(intptr_t)menu;
+    const LayerClass* windowClass = FindClass(className);
+    if (!windowClass)
+        return CreateControl(className, windowName, style, exStyle, x, y, width, height,
+                             parent, id);
+    LayerWindow* parentWindow = LookUpWindow(parent);
+    bool child = (style & WS_CHILD) != 0;
+    if (child && !parentWindow)
+        return nullptr;
+    ClassWindow* widget;
+    if (child) {
+        widget = new ClassWindow(parentWindow->widget, Qt::Widget);
+        widget->setGeometry(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y,
+                            width == CW_USEDEFAULT ? 0 : width,
+                            height == CW_USEDEFAULT ? 0 : height);
+    } else {
+        widget = new ClassWindow(nullptr, TopLevelFlags(style));
+        if (width == CW_USEDEFAULT) {
+            width = DEFAULT_OUTER_WIDTH;
+            height = DEFAULT_OUTER_HEIGHT;
+        }
+        QSize client = ClientSizeOf(width, height);
+        if (style & WS_THICKFRAME)
+            widget->resize(client);
+        else
+            widget->setFixedSize(client);
+        if (x != CW_USEDEFAULT)
+            widget->move(x, y);
+        widget->setWindowTitle(FromAnsi(windowName));
+    }
+    widget->setAccessibleName(FromAnsi(windowName));
+    LayerWindow* window = AddWindow(KindClassWindow, widget, child ? parent : nullptr,
+                                    child ? id : 0, style, exStyle);
+    window->windowClass = windowClass;
+    window->owner = child ? nullptr : (parentWindow ? parent : nullptr);
+    if (style & WS_DISABLED)
+        widget->setEnabled(false);
+    EnsureClientImage(window);
+    HWND hwnd = window->handle;
+    if (windowClass->proc(hwnd, WM_CREATE, 0, 0) == -1) {
+        DestroyLayerWindow(hwnd);
+        return nullptr;
+    }
+    window = LookUpWindow(hwnd);
+    if (!window)
+        return nullptr;
+    if (style & WS_VISIBLE)
+        widget->show();
+    else if (child)
+        widget->hide();
+    return hwnd;
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)wParam;
+    (void)lParam;
+    switch (message) {
+    case WM_CLOSE:
+        DestroyLayerWindow(hwnd);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hwnd, &ps))
+            EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        return 0;   // double clicks and everything else: nothing to do
+    }
+}
+
+// SW_HIDE hides; every other command shows the window as it is. Returns whether it was visible.
+BOOL ShowWindow(HWND hwnd, int command)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window)
+        return FALSE;
+    QWidget* widget = window->widget;
+    BOOL wasVisible = !widget->isHidden();
+    if (command == SW_HIDE) {
+        widget->hide();
+        window->style &= ~(DWORD)WS_VISIBLE;
+    } else {
+        widget->show();
+        if (widget->isWindow()) {
+            widget->raise();
+            widget->activateWindow();
+        }
+        window->style |= WS_VISIBLE;
+    }
+    return wasVisible;
+}
+
+// --- messages --------------------------------------------------------------------------
+
+// The one posted message is WM_QUIT; every other message reaches its procedure from the
+// Qt events handled while waiting here.
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
+{
+    (void)hwnd;
+    (void)filterMin;
+    (void)filterMax;
+    EnsureApplication();
+    LayerState& layer = Layer();
+    for (;;) {
+        if (layer.quitPosted) {
+            layer.quitPosted = false;
+            if (msg) {
+                memset(msg, 0, sizeof *msg);
+                msg->message = WM_QUIT;
+                msg->wParam = (WPARAM)layer.quitCode;
+            }
+            return FALSE;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+BOOL TranslateMessage(const MSG* msg)
+{
+    (void)msg;
+    return FALSE;   // keyboard input goes straight to the controls
+}
+
+LRESULT DispatchMessageA(const MSG* msg)
+{
+    if (!msg || msg->message == WM_QUIT)
+        return 0;
+    return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int exitCode)
+{
+    Layer().quitPosted = true;
+    Layer().quitCode = exitCode;
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+}
+
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window)
+        return 0;
+    if (window->kind == KindClassWindow)
+        return window->windowClass->proc(hwnd, message, wParam, lParam);
+    if (window->kind == KindMessageBox)
+        return 0;
+    return ControlMessage(window, message, wParam, lParam);
+}
+
+// --- painting --------------------------------------------------------------------------
+
+static QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window)
+        return FALSE;
+    QWidget* widget = window->widget;
+    if (window->kind != KindClassWindow) {
+        widget->update();
+        return TRUE;
+    }
+    QRect area = widget->rect();
+    if (rect)
+        area = area.intersected(ToQRect(*rect));
+    if (area.isEmpty())
+        return TRUE;
+    window->update += area;
+    if (erase)
+        window->erase = true;
+    widget->update(area);
+    return TRUE;
+}
+
+// Takes the update region (so that invalidations while painting make a new one), erases it
+// with the class brush when an erase is pending, and opens a context on the client image.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window || window->kind != KindClassWindow || !ps || window->paintDc)
+        return nullptr;
+    EnsureClientImage(window);
+    QRegion region = window->update;
+    bool erase = window->erase;
+    window->update = QRegion();
+    window->erase = false;
+    QRgb colour;
+    if (erase && !region.isEmpty() && ClassBrushColour(window->windowClass, &colour)) {
+        QPainter painter(&window->client);
+        for (const QRect& r : region)
+            painter.fillRect(r, QColor(colour));
+    }
+    QRect bounds = region.boundingRect();
+    HDC dc = GdiCreateImageContext(&window->client, bounds);
+    if (!dc)
+        return nullptr;
+    memset(ps, 0, sizeof *ps);
+    ps->hdc = dc;
+    ps->fErase = FALSE;   // the background is already erased
+    ps->rcPaint.left = bounds.left();
+    ps->rcPaint.top = bounds.top();
+    ps->rcPaint.right = bounds.left() + bounds.width();
+    ps->rcPaint.bottom = bounds.top() + bounds.height();
+    window->paintDc = dc;
+    window->paintRect = bounds;
+    window->paintBegun = true;
+    return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window || !ps || !window->paintDc || window->paintDc != ps->hdc)
+        return FALSE;
+    GdiReleaseContext(window->paintDc);
+    window->paintDc = nullptr;
+    // Outside a paint event (WM_PAINT sent by hand) the new image still has to be shown.
+    if (!ClassWidget(window)->inPaintEvent && !window->paintRect.isEmpty())
+        window->widget->update(window->paintRect);
+    return TRUE;
+}
+
+// --- small calls ---------------------------------------------------------------------------
+
+// Icons and cursors are the desktop's own; the handles only have to be non-null.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name)
+{
+    (void)instance;
+    return name ? (HICON)(uintptr_t)name : nullptr;
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
+{
+    (void)instance;
+    return name ? (HCURSOR)(uintptr_t)name : nullptr;
+}
+
+DWORD GetCurrentThreadId(void)
+{
+    return (DWORD)syscall(SYS_gettid);
+}
+
+LONG GetWindowLongA(HWND hwnd, int index)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window)
+        return 0;
+    switch (index) {
+    case GWL_ID:
+        return window->id;
+    case GWL_STYLE:
+        return (LONG)window->style;
+    case GWL_EXSTYLE:
+        return (LONG)window->exStyle;
+    default:
+        return 0;
+    }
+}
+
+// A disabled window is greyed and takes no input: a press on a disabled control falls
+// through to its parent, as on Windows. Returns whether the window was disabled before.
+BOOL EnableWindow(HWND hwnd, BOOL enable)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window)
+        return FALSE;
+    BOOL wasDisabled = (window->style & WS_DISABLED) != 0;
+    if (enable)
+        window->style &= ~(DWORD)WS_DISABLED;
+    else
+        window->style |= WS_DISABLED;
+    QWidget* widget = window->widget;
+    widget->setEnabled(enable != FALSE);
+    // Enabled controls keep their presses; disabled ones let them through to the parent.
+    if (window->kind != KindClassWindow && window->kind != KindGroupBox &&
+        window->kind != KindStatic && window->kind != KindMessageBox)
+        widget->setAttribute(Qt::WA_NoMousePropagation, enable != FALSE);
+    return wasDisabled;
+}
+
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window || !buffer || maxCount <= 0)
+        return 0;
+    QString text;
+    if (window->kind == KindClassWindow || window->kind == KindMessageBox)
+        text = window->widget->windowTitle();
+    else
+        text = ControlText(window);
+    std::string ansi = ToAnsi(text);
+    int n = (int)qMin(ansi.size(), (size_t)maxCount - 1);
+    memcpy(buffer, ansi.data(), n);
+    buffer[n] = 0;
+    return n;
+}
+
+HWND GetWindow(HWND hwnd, UINT command)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window || command != GW_OWNER || !LookUpWindow(window->owner))
+        return nullptr;
+    return window->owner;
+}
+
+// The outer rectangle in screen coordinates: a top-level window's real frame.
+BOOL GetWindowRect(HWND hwnd, RECT* rect)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window || !rect)
+        return FALSE;
+    QWidget* widget = window->widget;
+    QRect r = widget->isWindow() ? widget->frameGeometry()
+                                 : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    rect->left = r.left();
+    rect->top = r.top();
+    rect->right = r.left() + r.width();
+    rect->bottom = r.top() + r.height();
+    return TRUE;
+}
+
+// Moves a top-level window's outer corner (a child's corner in its parent) and resizes it;
+// the Z order is the desktop's business and insertAfter is not used.
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    (void)insertAfter;
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window)
+        return FALSE;
+    QWidget* widget = window->widget;
+    if (!(flags & SWP_NOMOVE))
+        widget->move(x, y);
+    if (!(flags & SWP_NOSIZE)) {
+        QSize size(qMax(0, cx), qMax(0, cy));
+        if (widget->isWindow() && window->kind == KindClassWindow)
+            size = ClientSizeOf(cx, cy);
+        if (widget->minimumSize() == widget->maximumSize())
+            widget->setFixedSize(size);
+        else
+            widget->resize(size);
+    }
+    return TRUE;
+}
+
+// --- the layer's own calls -------------------------------------------------------------
+
+void W32ProcessEvents(void)
+{
+    EnsureApplication();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void* W32Widget(HWND hwnd)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    return window ? (void*)window->widget.data() : nullptr;
+}
+
+BOOL W32SaveClientImage(HWND hwnd, const char* pngPath)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window || window->kind != KindClassWindow || !pngPath)
+        return FALSE;
+    EnsureClientImage(window);
+    if (!window->update.isEmpty()) {
+        window->paintBegun = false;
+        SendMessageA(hwnd, WM_PAINT, 0, 0);
+        window = LookUpWindow(hwnd);
+        if (!window)
+            return FALSE;
+        FinishPaintMessage(window);
+    }
+    QPixmap shot = window->widget->grab();
+    return shot.save(QString::fromLocal8Bit(pngPath), "PNG") ? TRUE : FALSE;
+}
+
+void W32RepaintNow(HWND hwnd)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window || window->kind != KindClassWindow || window->paintDc)
+        return;
+    EnsureClientImage(window);
+    window->update = QRegion(window->widget->rect());
+    window->erase = true;
+    window->paintBegun = false;
+    SendMessageA(hwnd, WM_PAINT, 0, 0);
+    if ((window = LookUpWindow(hwnd)))
+        FinishPaintMessage(window);
+}
