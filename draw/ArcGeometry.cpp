@@ -95,7 +95,7 @@ int ArrowTipSweep(double radius)
 {
     double q = 10800 / (PI * radius);
     if (q < 30)
-        return (int)q;
+        return q > -2147483648.0 ? (int)q : INT_MIN;   // only a negative radius gives q < 0
     return 30;   // also radius 0 (q infinite) and q not a number
 }
 

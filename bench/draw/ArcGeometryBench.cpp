@@ -59,7 +59,10 @@ static void BM_ArcGeometryAllArcs99_Literal(benchmark::State& state)
 {
     AllArcs<ComputeArcGeometryLiteral>(state);
 }
-BENCHMARK(BM_ArcGeometryAllArcs99_Fast)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ArcGeometryAllArcs99_Literal)->Unit(benchmark::kMillisecond);
+// Repeated, so that the median shows through a busy machine.
+BENCHMARK(BM_ArcGeometryAllArcs99_Fast)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ArcGeometryAllArcs99_Literal)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

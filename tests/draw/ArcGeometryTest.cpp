@@ -45,10 +45,16 @@ uint64_t Bits(double v)
 std::string Difference(const ArcGeometry& a, const ArcGeometry& b)
 {
     char text[200];
-#define SAME_DOUBLE(f) \
-    if (Bits(a.f) != Bits(b.f)) { snprintf(text, sizeof text, #f " %.17g vs %.17g", a.f, b.f); return text; }
-#define SAME_INT(f) \
-    if (a.f != b.f) { snprintf(text, sizeof text, #f " %lld vs %lld", (long long)a.f, (long long)b.f); return text; }
+#define SAME_DOUBLE(f)                                                           \
+    if (Bits(a.f) != Bits(b.f)) {                                                \
+        snprintf(text, sizeof text, #f " %.17g vs %.17g", a.f, b.f);             \
+        return text;                                                             \
+    }
+#define SAME_INT(f)                                                              \
+    if (a.f != b.f) {                                                            \
+        snprintf(text, sizeof text, #f " %lld vs %lld", (long long)a.f, (long long)b.f); \
+        return text;                                                             \
+    }
     SAME_DOUBLE(centreX) SAME_DOUBLE(centreY) SAME_DOUBLE(radius)
     SAME_INT(circleX) SAME_INT(circleY) SAME_INT(radiusPixels)
     SAME_INT(startAngle) SAME_INT(headAngle) SAME_INT(bodySweep)
