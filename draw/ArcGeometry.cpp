@@ -35,6 +35,7 @@ static const double SQRT3 = 1.7320508075688772;
 // Beyond it (positions far outside any window) the full scan runs instead.
 #define FAST_LIMIT 16777216.0
 
+// Filled on first use; the program has one thread.
 static double CosTable[TABLE_SIZE];
 static double SinTable[TABLE_SIZE];
 static bool TablesReady;

@@ -96,6 +96,9 @@ Mismatches CompareRandomArcs(long total, int minCoord, int maxX, int maxY, unsig
     const long CHUNK_ARCS = 4096;
     Mismatches results[CHUNKS];
     std::thread threads[CHUNKS];
+    // The program has one thread and the geometry fills its tables on first use:
+    // fill them before the threads start.
+    ComputeArcGeometry(0, 0, 1, 1);
     for (int c = 0; c < CHUNKS; c++) {
         threads[c] = std::thread([=, &results] {
             std::mt19937 random(seed * 1000 + c);
