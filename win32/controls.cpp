@@ -2,6 +2,7 @@
 // button), "STATIC", "EDIT" and the "msctls_statusbar32" status bar, with the calls that
 // read and set them. A press on a control first tells every ancestor (WM_PARENTNOTIFY);
 // group boxes and static texts let presses through to the window beneath them.
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -192,14 +193,34 @@ void StatusBar::paintEvent(QPaintEvent*)
     style()->drawControl(QStyle::CE_SizeGrip, &option, &painter, this);
 }
 
+// A disabled control takes no mouse input: as on Windows, the press goes to the nearest
+// enabled window with a procedure beneath it, as if the control were not there.
+static bool PassToWindowBeneath(QWidget* control, QMouseEvent* event)
+{
+    LayerWindow* below = LookUpWindow(HandleOf(control));
+    LayerWindow* target = below ? LookUpWindow(below->parent) : nullptr;
+    while (target && (target->kind != KindClassWindow || !target->widget->isEnabled()))
+        target = LookUpWindow(target->parent);
+    if (target) {
+        QPointF local = control->mapTo(target->widget, event->position());
+        QMouseEvent copy(event->type(), local, event->globalPosition(), event->button(),
+                         event->buttons(), event->modifiers(), event->pointingDevice());
+        QCoreApplication::sendEvent(target->widget, &copy);
+    }
+    return true;
+}
+
 // The point of the press in each ancestor's client coordinates, parent first; each
 // ancestor is told the id of its own child on the way down.
 bool NotifyFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
-        return false;
+    QEvent::Type type = event->type();
     QWidget* control = static_cast<QWidget*>(watched);
-    if (!control->isEnabled())
+    if (!control->isEnabled() && (type == QEvent::MouseButtonPress ||
+                                  type == QEvent::MouseButtonDblClick ||
+                                  type == QEvent::MouseButtonRelease))
+        return PassToWindowBeneath(control, static_cast<QMouseEvent*>(event));
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
         return false;
     UINT message;
     switch (static_cast<QMouseEvent*>(event)->button()) {

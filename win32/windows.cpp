@@ -494,10 +494,8 @@ BOOL ShowWindow(HWND hwnd, int command)
         window->style &= ~(DWORD)WS_VISIBLE;
     } else {
         widget->show();
-        if (widget->isWindow()) {
-            widget->raise();
+        if (widget->isWindow())
             widget->activateWindow();
-        }
         window->style |= WS_VISIBLE;
     }
     return wasVisible;
@@ -688,12 +686,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         window->style &= ~(DWORD)WS_DISABLED;
     else
         window->style |= WS_DISABLED;
-    QWidget* widget = window->widget;
-    widget->setEnabled(enable != FALSE);
-    // Enabled controls keep their presses; disabled ones let them through to the parent.
-    if (window->kind != KindClassWindow && window->kind != KindGroupBox &&
-        window->kind != KindStatic && window->kind != KindMessageBox)
-        widget->setAttribute(Qt::WA_NoMousePropagation, enable != FALSE);
+    window->widget->setEnabled(enable != FALSE);
     return wasDisabled;
 }
 
