@@ -8,19 +8,53 @@
 #include <QPainterPath>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "io/AnsiText.h"
+#include "win32/gdi_glyphs.h"
 #include "win32/gdi_internal.h"
+#include "win32/gdi_pool.h"
+#include "win32/gdi_raster.h"
 
 namespace {
 
 enum ObjectKind { ObjectPen = 1, ObjectBrush = 2 };
 
 enum ContextKind { ContextRecording, ContextImage };
+
+enum CommandType : uint8_t { CommandLine, CommandArc, CommandEllipse, CommandText };
+
+// One recorded drawing call of the fast path.
+struct Command {
+    CommandType type;
+    bool antialias;
+    int16_t width;
+    uint32_t color, color2;   // pen or text colour; brush colour (0xFFRRGGBB)
+    union {
+        struct {
+            double x0, y0, x1, y1;
+        } line;
+        struct {
+            int cx, cy, r, firstWalk, walkCount;
+        } arc;
+        struct {
+            int left, top, right, bottom;
+        } ellipse;
+        struct {
+            int x, y, firstCell, cellCount;
+        } text;
+    };
+};
+
+// The rows a command can touch, scanned by every band.
+struct RowSpan {
+    int y0, y1;
+};
 
 }  // namespace
 
@@ -44,12 +78,26 @@ struct HDC__ {
     QImage* ownedImage;   // W32CreateImageDC's image, freed with the context
     QRect clip;
     bool antialias;
+    bool fast;            // recorded and drawn by the layer's rasteriser, else QPainter
     QPainter* painter;
+    // the fast path's display list
+    std::vector<Command> commands;
+    std::vector<RowSpan> rows;
+    std::vector<GdiArcWalk> walks;
+    std::vector<const GdiCell*> cells;
+    GdiFontCache* font;
 };
 
 static HGDIOBJ__ StockBlackPen = {ObjectPen, 0x00000000, 1};
 static HGDIOBJ__ StockWhiteBrush = {ObjectBrush, 0x00FFFFFF, 0};
 static bool AntialiasNewContexts = true;
+static GdiRenderer RendererOfNewContexts = GdiRendererFast;
+static int WantedBands = 0;
+
+static uint32_t ToPixel(COLORREF c)
+{
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
 static QColor ToQColor(COLORREF c)
 {
@@ -91,8 +139,41 @@ static HDC NewContext(ContextKind kind)
     dc->target = nullptr;
     dc->ownedImage = nullptr;
     dc->antialias = AntialiasNewContexts;
+    dc->fast = false;
     dc->painter = nullptr;
+    dc->font = nullptr;
     return dc;
+}
+
+// Keeps a command of the fast path when it can touch the clip rectangle.
+static void AddCommand(HDC dc, const Command& command, const GdiBounds& b)
+{
+    const QRect& clip = dc->clip;
+    if (b.x1 < clip.left() || b.x0 > clip.right() || b.y1 < clip.top() || b.y0 > clip.bottom())
+        return;
+    dc->commands.push_back(command);
+    dc->rows.push_back({std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())});
+}
+
+static Command NewCommand(CommandType type, HDC dc, int width, uint32_t color)
+{
+    Command c;
+    c.type = type;
+    c.antialias = dc->antialias;
+    c.width = (int16_t)std::min(std::max(width, 1), 1000);
+    c.color = color;
+    c.color2 = 0;
+    return c;
+}
+
+static void AddLine(HDC dc, double x0, double y0, double x1, double y1)
+{
+    Command c = NewCommand(CommandLine, dc, PenPixels(dc->pen), ToPixel(dc->pen->color));
+    c.line.x0 = x0;
+    c.line.y0 = y0;
+    c.line.x1 = x1;
+    c.line.y1 = y1;
+    AddCommand(dc, c, LineBounds(x0, y0, x1, y1, c.width));
 }
 
 static void ApplyPen(HDC dc)
@@ -160,6 +241,8 @@ BOOL LineTo(HDC dc, int x, int y)
         return FALSE;
     if (dc->kind == ContextRecording) {
         Record(dc, "LineTo %d %d pen=%08X/%d", x, y, dc->pen->color, dc->pen->width);
+    } else if (dc->fast) {
+        AddLine(dc, dc->curX, dc->curY, x, y);
     } else {
         ApplyPen(dc);
         dc->painter->drawLine(QPointF(dc->curX, dc->curY), QPointF(x, y));
@@ -177,13 +260,35 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepA
     double start = startAngle * degree;
     double end = (startAngle + sweepAngle) * degree;
     double r = radius;
-    int startX = (int)std::lround(x + r * std::cos(start));
-    int startY = (int)std::lround(y - r * std::sin(start));
+    double exactX = x + r * std::cos(start), exactY = y - r * std::sin(start);
+    int startX = (int)std::lround(exactX);
+    int startY = (int)std::lround(exactY);
     int endX = (int)std::lround(x + r * std::cos(end));
     int endY = (int)std::lround(y - r * std::sin(end));
     if (dc->kind == ContextRecording) {
         Record(dc, "AngleArc %d %d %u %g %g pen=%08X/%d", x, y, (unsigned)radius,
                (double)startAngle, (double)sweepAngle, dc->pen->color, dc->pen->width);
+    } else if (dc->fast) {
+        // The line to the arc's start, then the arc.
+        if (dc->antialias)
+            AddLine(dc, dc->curX, dc->curY, exactX, exactY);
+        else
+            AddLine(dc, dc->curX, dc->curY, startX, startY);
+        if (radius > 0 && radius < 1000000) {
+            GdiArcWalk walks[GDI_MAX_ARC_WALKS];
+            int r32 = (int)radius;
+            int count = PlanArc(r32, startAngle, sweepAngle, PenPixels(dc->pen), dc->antialias, walks);
+            Command c = NewCommand(CommandArc, dc, PenPixels(dc->pen), ToPixel(dc->pen->color));
+            c.arc.cx = x;
+            c.arc.cy = y;
+            c.arc.r = r32;
+            c.arc.firstWalk = (int)dc->walks.size();
+            c.arc.walkCount = count;
+            size_t before = dc->commands.size();
+            AddCommand(dc, c, ArcBounds(x, y, r32, startAngle, sweepAngle, c.width));
+            if (dc->commands.size() > before)
+                dc->walks.insert(dc->walks.end(), walks, walks + count);
+        }
     } else {
         ApplyPen(dc);
         QPainterPath path(QPointF(dc->curX, dc->curY));
@@ -200,8 +305,6 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepA
         dc->curX = x;
         dc->curY = y;
     }
-    (void)startX;
-    (void)startY;
     return TRUE;
 }
 
@@ -212,6 +315,19 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
     if (dc->kind == ContextRecording) {
         Record(dc, "Ellipse %d %d %d %d pen=%08X/%d brush=%08X", left, top, right, bottom,
                dc->pen->color, dc->pen->width, dc->brush->color);
+        return TRUE;
+    }
+    if (dc->fast) {
+        Command c = NewCommand(CommandEllipse, dc, PenPixels(dc->pen), ToPixel(dc->pen->color));
+        c.color2 = ToPixel(dc->brush->color);
+        c.ellipse.left = left;
+        c.ellipse.top = top;
+        c.ellipse.right = right;
+        c.ellipse.bottom = bottom;
+        int reach = c.width + 2;
+        GdiBounds b = {std::min(left, right) - reach, std::min(top, bottom) - reach,
+                       std::max(left, right) + reach, std::max(top, bottom) + reach};
+        AddCommand(dc, c, b);
         return TRUE;
     }
     ApplyPen(dc);
@@ -251,6 +367,23 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length)
                dc->textColor, dc->bkColor);
         return TRUE;
     }
+    if (dc->fast) {
+        Command c = NewCommand(CommandText, dc, 1, ToPixel(dc->textColor));
+        c.color2 = ToPixel(dc->bkColor);
+        c.text.x = x;
+        c.text.y = y;
+        c.text.firstCell = (int)dc->cells.size();
+        c.text.cellCount = length;
+        int width = GdiLayoutText(dc->font, text, length, c.color, c.color2, &dc->cells);
+        int height = GdiFontHeight(dc->font);
+        // Glyph ink may leave the box by up to a font height.
+        GdiBounds b = {x - height, y - height, x + width + height, y + 2 * height};
+        size_t before = dc->commands.size();
+        AddCommand(dc, c, b);
+        if (dc->commands.size() == before)
+            dc->cells.resize(c.text.firstCell);
+        return TRUE;
+    }
     QString unicode;
     unicode.reserve(length);
     for (int i = 0; i < length; i++)
@@ -269,8 +402,108 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length)
 
 // --- contexts ------------------------------------------------------------------------
 
+// --- the fast path's drawing ---------------------------------------------------------
+
+static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c)
+{
+    switch (c.type) {
+    case CommandLine:
+        RasterLine(s, c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width, c.color, c.antialias);
+        break;
+    case CommandArc: {
+        GdiArcShape shape = {c.arc.cx, c.arc.cy, c.arc.r, c.width, c.color, c.antialias};
+        DrawArcWalks(s, shape, dc->walks.data() + c.arc.firstWalk, c.arc.walkCount);
+        break;
+    }
+    case CommandEllipse:
+        RasterEllipse(s, c.ellipse.left, c.ellipse.top, c.ellipse.right, c.ellipse.bottom,
+                      c.width, c.color, c.color2, c.antialias);
+        break;
+    case CommandText:
+        RasterText(s, c.text.x, c.text.y, dc->cells.data() + c.text.firstCell, c.text.cellCount,
+                   GdiFontHeight(dc->font));
+        break;
+    }
+}
+
+namespace {
+
+struct BandJob {
+    HDC dc;
+    uint32_t* bits;
+    int stride;
+    int top, bottom;   // rows [top, bottom) of the clip
+    int bandHeight;
+};
+
+}  // namespace
+
+// One band: every command that reaches its rows, in the order of the calls, so each pixel
+// ends as a serial paint leaves it. Bands write disjoint rows and read shared data only.
+static void DrawBand(void* context, int index)
+{
+    const BandJob& job = *static_cast<const BandJob*>(context);
+    HDC dc = job.dc;
+    GdiSurface s;
+    s.bits = job.bits;
+    s.stride = job.stride;
+    s.x0 = dc->clip.left();
+    s.x1 = dc->clip.right() + 1;
+    s.y0 = job.top + index * job.bandHeight;
+    s.y1 = std::min(s.y0 + job.bandHeight, job.bottom);
+    const RowSpan* rows = dc->rows.data();
+    const size_t count = dc->commands.size();
+    for (size_t i = 0; i < count; i++) {
+        if (rows[i].y1 < s.y0 || rows[i].y0 >= s.y1)
+            continue;
+        DrawCommand(dc, s, dc->commands[i]);
+    }
+}
+
+static int BandCount(int height)
+{
+    if (WantedBands > 0)
+        return std::min(WantedBands, height);
+    int threads = GdiThreadCount();
+    if (threads <= 1)
+        return 1;
+    return std::max(1, std::min(threads * 2, height / 8));
+}
+
+// Draws what the fast path has recorded so far into the image.
+static void FlushCommands(HDC dc)
+{
+    if (!dc->fast || dc->commands.empty())
+        return;
+    BandJob job;
+    job.dc = dc;
+    job.bits = reinterpret_cast<uint32_t*>(dc->target->bits());
+    job.stride = dc->target->bytesPerLine() / 4;
+    job.top = dc->clip.top();
+    job.bottom = dc->clip.bottom() + 1;
+    int height = job.bottom - job.top;
+    int bands = BandCount(height);
+    job.bandHeight = (height + bands - 1) / bands;
+    bands = (height + job.bandHeight - 1) / job.bandHeight;
+    GdiRunParallel(bands, DrawBand, &job);
+    dc->commands.clear();
+    dc->rows.clear();
+    dc->walks.clear();
+    dc->cells.clear();
+}
+
+static bool FastPathServes(const QImage* image)
+{
+    QImage::Format f = image->format();
+    return (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32
+            || f == QImage::Format_ARGB32_Premultiplied)
+           && image->devicePixelRatio() == 1.0;
+}
+
 static void BeginImagePainting(HDC dc)
 {
+    if (dc->fast)
+        return;
     dc->painter = new QPainter(dc->target);
     dc->painter->setClipRect(dc->clip);
     dc->painter->setFont(QGuiApplication::font());
@@ -282,6 +515,7 @@ static void BeginImagePainting(HDC dc)
 
 static void EndImagePainting(HDC dc)
 {
+    FlushCommands(dc);
     if (dc->painter) {
         dc->painter->end();
         delete dc->painter;
@@ -296,6 +530,10 @@ HDC GdiCreateImageContext(QImage* target, const QRect& clip)
     HDC dc = NewContext(ContextImage);
     dc->target = target;
     dc->clip = clip.intersected(target->rect());
+    dc->fast = RendererOfNewContexts == GdiRendererFast && FastPathServes(target)
+               && !dc->clip.isEmpty();
+    if (dc->fast)
+        dc->font = GdiFontCacheFor(QGuiApplication::font());
     BeginImagePainting(dc);
     return dc;
 }
@@ -342,6 +580,7 @@ COLORREF W32GetPixel(HDC dc, int x, int y)
 {
     if (!dc || dc->kind != ContextImage || !dc->target->rect().contains(x, y))
         return 0xFFFFFFFF;
+    FlushCommands(dc);
     return FromQRgb(dc->target->pixel(x, y));
 }
 
@@ -363,4 +602,14 @@ void W32DeleteDC(HDC dc)
 void W32SetAntialiasing(BOOL on)
 {
     AntialiasNewContexts = on != FALSE;
+}
+
+void GdiSetRenderer(GdiRenderer renderer)
+{
+    RendererOfNewContexts = renderer;
+}
+
+void GdiSetBandCount(int bands)
+{
+    WantedBands = bands < 0 ? 0 : bands;
 }

@@ -14,4 +14,13 @@ HDC GdiCreateImageContext(QImage* target, const QRect& clip);
 // Finishes every pending drawing into the image and frees the context.
 void GdiReleaseContext(HDC dc);
 
+// How contexts paint, for tests and benchmarks. The fast path records the calls and draws
+// them at release (or when an image context is read) with the layer's own rasteriser, in
+// horizontal bands on several threads; the QPainter path draws each call at once.
+enum GdiRenderer { GdiRendererFast, GdiRendererQPainter };
+void GdiSetRenderer(GdiRenderer renderer);   // for contexts made from now on
+void GdiSetThreadCount(int threads);         // 0: one per core
+int GdiThreadCount(void);                    // the threads a paint uses
+void GdiSetBandCount(int bands);             // 0: chosen from the threads and the rows
+
 #endif

@@ -1,0 +1,248 @@
+// The glyph cache of the GDI part's fast painting: masks per font, cells per colour pair.
+#include "win32/gdi_glyphs.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+
+#include "io/AnsiText.h"
+
+namespace {
+
+struct PairTable {
+    uint32_t text, background;
+    const GdiCell* latin[256];
+    std::unordered_map<uint32_t, const GdiCell*> other;
+};
+
+}  // namespace
+
+struct GdiFontCache {
+    QFont font;
+    int height, ascent;
+    const GdiGlyph* latin[256];
+    std::unordered_map<uint32_t, const GdiGlyph*> other;
+    std::deque<GdiGlyph> glyphs;
+    std::deque<GdiCell> cells;
+    std::vector<std::unique_ptr<PairTable>> pairs;
+    PairTable* lastPair;
+};
+
+static std::vector<std::unique_ptr<GdiFontCache>>& Caches()
+{
+    static std::vector<std::unique_ptr<GdiFontCache>> caches;
+    return caches;
+}
+
+GdiFontCache* GdiFontCacheFor(const QFont& font)
+{
+    for (auto& cache : Caches())
+        if (cache->font == font)
+            return cache.get();
+    std::unique_ptr<GdiFontCache> cache(new GdiFontCache());
+    cache->font = font;
+    QFontMetrics metrics(font);
+    cache->height = metrics.height();
+    cache->ascent = metrics.ascent();
+    std::fill(std::begin(cache->latin), std::end(cache->latin), nullptr);
+    cache->lastPair = nullptr;
+    Caches().push_back(std::move(cache));
+    return Caches().back().get();
+}
+
+int GdiFontHeight(const GdiFontCache* cache)
+{
+    return cache->height;
+}
+
+// Renders one glyph alone, with room around its cell for ink that reaches beyond it.
+static const GdiGlyph* MakeGlyph(GdiFontCache* cache, uint32_t codePoint)
+{
+    QString text(QChar((char16_t)codePoint));
+    QFontMetrics metrics(cache->font);
+    int advance = std::max(0, metrics.horizontalAdvance(text));
+    int pad = cache->height;
+    QImage image(advance + 2 * pad, cache->height + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.setFont(cache->font);
+        painter.setPen(Qt::white);
+        painter.drawText(pad, pad + cache->ascent, text);
+    }
+    int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height(); y++) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x++) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    cache->glyphs.emplace_back();
+    GdiGlyph& glyph = cache->glyphs.back();
+    glyph.advance = advance;
+    if (x1 < 0) {
+        glyph.maskX = glyph.maskY = glyph.maskWidth = glyph.maskHeight = 0;
+    } else {
+        glyph.maskX = x0 - pad;
+        glyph.maskY = y0 - pad;
+        glyph.maskWidth = x1 - x0 + 1;
+        glyph.maskHeight = y1 - y0 + 1;
+        glyph.mask.resize((size_t)glyph.maskWidth * glyph.maskHeight);
+        for (int y = 0; y < glyph.maskHeight; y++) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y0 + y));
+            for (int x = 0; x < glyph.maskWidth; x++)
+                glyph.mask[(size_t)y * glyph.maskWidth + x] = (uint8_t)qAlpha(row[x0 + x]);
+        }
+    }
+    glyph.insideCell = glyph.maskX >= 0 && glyph.maskY >= 0
+                       && glyph.maskX + glyph.maskWidth <= advance
+                       && glyph.maskY + glyph.maskHeight <= cache->height;
+    return &glyph;
+}
+
+static const GdiGlyph* GlyphOf(GdiFontCache* cache, uint32_t codePoint)
+{
+    if (codePoint < 256) {
+        if (!cache->latin[codePoint])
+            cache->latin[codePoint] = MakeGlyph(cache, codePoint);
+        return cache->latin[codePoint];
+    }
+    auto found = cache->other.find(codePoint);
+    if (found != cache->other.end())
+        return found->second;
+    const GdiGlyph* glyph = MakeGlyph(cache, codePoint);
+    cache->other[codePoint] = glyph;
+    return glyph;
+}
+
+static inline uint32_t CoverageAlpha(uint8_t coverage)
+{
+    return coverage + (coverage >> 7);   // 0..255 to 0..256
+}
+
+static const GdiCell* MakeCell(GdiFontCache* cache, const GdiGlyph* glyph, uint32_t text,
+                               uint32_t background)
+{
+    cache->cells.emplace_back();
+    GdiCell& cell = cache->cells.back();
+    cell.glyph = glyph;
+    cell.text = text;
+    cell.background = background;
+    if (!glyph->insideCell)
+        return &cell;
+    cell.pixels.assign((size_t)glyph->advance * cache->height, background);
+    for (int y = 0; y < glyph->maskHeight; y++)
+        for (int x = 0; x < glyph->maskWidth; x++) {
+            uint8_t coverage = glyph->mask[(size_t)y * glyph->maskWidth + x];
+            size_t at = (size_t)(glyph->maskY + y) * glyph->advance + glyph->maskX + x;
+            cell.pixels[at] = GdiBlend(background, text, CoverageAlpha(coverage));
+        }
+    return &cell;
+}
+
+static PairTable* PairOf(GdiFontCache* cache, uint32_t text, uint32_t background)
+{
+    PairTable* last = cache->lastPair;
+    if (last && last->text == text && last->background == background)
+        return last;
+    for (auto& pair : cache->pairs)
+        if (pair->text == text && pair->background == background) {
+            cache->lastPair = pair.get();
+            return pair.get();
+        }
+    std::unique_ptr<PairTable> pair(new PairTable());
+    pair->text = text;
+    pair->background = background;
+    std::fill(std::begin(pair->latin), std::end(pair->latin), nullptr);
+    cache->pairs.push_back(std::move(pair));
+    cache->lastPair = cache->pairs.back().get();
+    return cache->lastPair;
+}
+
+int GdiLayoutText(GdiFontCache* cache, const char* text, int length, uint32_t textColor,
+                  uint32_t backgroundColor, std::vector<const GdiCell*>* cells)
+{
+    PairTable* pair = PairOf(cache, textColor, backgroundColor);
+    int width = 0;
+    for (int i = 0; i < length; i++) {
+        uint32_t codePoint = AnsiCodePoint((unsigned char)text[i]);
+        const GdiCell* cell;
+        if (codePoint < 256) {
+            cell = pair->latin[codePoint];
+            if (!cell)
+                cell = pair->latin[codePoint] =
+                    MakeCell(cache, GlyphOf(cache, codePoint), textColor, backgroundColor);
+        } else {
+            auto found = pair->other.find(codePoint);
+            if (found != pair->other.end()) {
+                cell = found->second;
+            } else {
+                cell = MakeCell(cache, GlyphOf(cache, codePoint), textColor, backgroundColor);
+                pair->other[codePoint] = cell;
+            }
+        }
+        cells->push_back(cell);
+        width += cell->glyph->advance;
+    }
+    return width;
+}
+
+void RasterText(const GdiSurface& s, int x, int y, const GdiCell* const* cells, int count,
+                int height)
+{
+    int yA = std::max(y, s.y0), yB = std::min(y + height, s.y1);
+    if (yA < yB) {
+        int cellX = x;
+        for (int i = 0; i < count; i++) {
+            const GdiCell* cell = cells[i];
+            int advance = cell->glyph->advance;
+            int xA = std::max(cellX, s.x0), xB = std::min(cellX + advance, s.x1);
+            if (xA < xB) {
+                for (int yy = yA; yy < yB; yy++) {
+                    uint32_t* row = s.bits + (ptrdiff_t)yy * s.stride;
+                    if (!cell->pixels.empty())
+                        std::memcpy(row + xA,
+                                    cell->pixels.data() + (size_t)(yy - y) * advance + (xA - cellX),
+                                    sizeof(uint32_t) * (xB - xA));
+                    else
+                        std::fill(row + xA, row + xB, cell->background);
+                }
+            }
+            cellX += advance;
+        }
+    }
+    // Glyphs whose ink leaves their cells are blended over the finished box.
+    int cellX = x;
+    for (int i = 0; i < count; i++) {
+        const GdiCell* cell = cells[i];
+        const GdiGlyph* g = cell->glyph;
+        if (cell->pixels.empty()) {
+            int gx = cellX + g->maskX, gy = y + g->maskY;
+            int ya = std::max(gy, s.y0), yb = std::min(gy + g->maskHeight, s.y1);
+            int xa = std::max(gx, s.x0), xb = std::min(gx + g->maskWidth, s.x1);
+            for (int yy = ya; yy < yb; yy++) {
+                uint32_t* row = s.bits + (ptrdiff_t)yy * s.stride;
+                const uint8_t* coverage = g->mask.data() + (size_t)(yy - gy) * g->maskWidth;
+                for (int xx = xa; xx < xb; xx++) {
+                    uint8_t c = coverage[xx - gx];
+                    if (c)
+                        row[xx] = GdiBlend(row[xx], cell->text, CoverageAlpha(c));
+                }
+            }
+        }
+        cellX += g->advance;
+    }
+}

@@ -1,0 +1,72 @@
+// The GDI part's own rasteriser: thin circular arcs, lines and ellipses drawn straight into
+// 32-bit pixels, aliased or antialiased, clipped to a rectangle of rows and columns.
+// Every pixel's value depends only on the shape and the pixel, never on the clip, so a
+// picture painted in horizontal bands equals the one painted in one piece.
+#ifndef CORVALEN_GDI_RASTER_H
+#define CORVALEN_GDI_RASTER_H
+
+#include <stdint.h>
+
+// 32-bit pixels (0xAARRGGBB, opaque colours), and the rectangle [x0, x1) x [y0, y1)
+// that may be written.
+struct GdiSurface {
+    uint32_t* bits;
+    int stride;   // in pixels
+    int x0, y0, x1, y1;
+};
+
+// Pixel centres lie on whole coordinates. Colours are 0xFFRRGGBB.
+
+// A line from (x0, y0) to (x1, y1), the end point excluded. Aliased lines join the
+// pixels of whole coordinates; antialiased ones take the exact points.
+void RasterLine(const GdiSurface& s, double x0, double y0, double x1, double y1, int width,
+                uint32_t color, bool antialias);
+
+// The arc of the circle centre (cx, cy), radius r, from startDegrees sweeping sweepDegrees
+// (counter-clockwise on screen when positive); a sweep beyond a full turn draws the circle.
+void RasterArc(const GdiSurface& s, int cx, int cy, int r, double startDegrees,
+               double sweepDegrees, int width, uint32_t color, bool antialias);
+
+// The ellipse in the box [left, right) x [top, bottom): its interior in brush, its outline
+// (inside the box) in pen.
+void RasterEllipse(const GdiSurface& s, int left, int top, int right, int bottom, int penWidth,
+                   uint32_t pen, uint32_t brush, bool antialias);
+
+// An arc planned once and drawn band by band: the pieces of its octants, each with the range
+// of its major coordinate and the rays that bound it.
+struct GdiArcWalk {
+    float d0x, d0y, d1x, d1y;   // start and end rays of the piece (v upwards)
+    bool trueStart, trueEnd;    // the ray is an end of the arc, not a cut between pieces
+    uint8_t octant;
+    int aFrom, aTo;
+};
+struct GdiArcShape {
+    int cx, cy, r, width;
+    uint32_t color;
+    bool antialias;
+};
+enum { GDI_MAX_ARC_WALKS = 32 };
+// Fills walks (room for GDI_MAX_ARC_WALKS) and returns their number.
+int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool antialias,
+            GdiArcWalk* walks);
+void DrawArcWalks(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk* walks,
+                  int count);
+
+// Conservative row and column ranges (inclusive) that the shapes above can touch.
+struct GdiBounds {
+    int x0, y0, x1, y1;
+};
+GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width);
+GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegrees, int width);
+
+// Alpha blend of an opaque colour over a pixel, alpha 0..256.
+static inline uint32_t GdiBlend(uint32_t dst, uint32_t src, uint32_t alpha)
+{
+    uint32_t inv = 256 - alpha;
+    uint32_t rb = (((src & 0x00FF00FFu) * alpha + (dst & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((((src >> 8) & 0x00FF00FFu) * alpha + ((dst >> 8) & 0x00FF00FFu) * inv) >> 8)
+                  & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+#endif
