@@ -33,7 +33,7 @@ static const double SQRT3 = 1.7320508075688772;
 // The fast search is used when centre, point and radius are within this many
 // pixels of the origin; the rounding-error margin of its bound is sized for it.
 // Beyond it (positions far outside any window) the full scan runs instead.
-#define FAST_LIMIT 16777216.0
+#define FAST_LIMIT 16777216
 
 // Filled on first use; the program has one thread.
 static double CosTable[TABLE_SIZE];
@@ -302,11 +302,16 @@ static inline int DirectionToAngle(double dx, double dy)
 }
 
 // Whether the fast search's rounding margin holds for these arguments.
+static inline bool CoordinateInFastRange(int v)
+{
+    return (unsigned int)v + FAST_LIMIT <= 2u * FAST_LIMIT;
+}
+
 static inline bool InFastRange(int circleX, int circleY, double radius, int pointX, int pointY)
 {
-    return radius > 0 && radius <= FAST_LIMIT && fabs((double)circleX) <= FAST_LIMIT
-           && fabs((double)circleY) <= FAST_LIMIT && fabs((double)pointX) <= FAST_LIMIT
-           && fabs((double)pointY) <= FAST_LIMIT;
+    return radius > 0 && radius <= FAST_LIMIT && CoordinateInFastRange(circleX)
+           && CoordinateInFastRange(circleY) && CoordinateInFastRange(pointX)
+           && CoordinateInFastRange(pointY);
 }
 
 // The search from the direction seen from the searched centre itself, whose guess
@@ -369,7 +374,7 @@ ArcGeometry ComputeArcGeometry(int tailX, int tailY, int headX, int headY)
     int headGuess = chordAngle + 60 >= 360 ? chordAngle - 300 : chordAngle + 60;
     int tailGuess = headGuess + 60 >= 360 ? headGuess - 300 : headGuess + 60;
     if (InFastRange(g.circleX, g.circleY, d, tailX, tailY)
-        && InFastRange(g.circleX, g.circleY, d, headX, headY)) {
+        && CoordinateInFastRange(headX) && CoordinateInFastRange(headY)) {
         g.startAngle = SearchFromGuess(tailGuess, g.circleX, g.circleY, d, tailX, tailY);
         if (g.startAngle < 0)
             g.startAngle = SearchAroundDirection(g.circleX, g.circleY, d, tailX, tailY);

@@ -314,6 +314,8 @@ TEST(ArcGeometryFast, MatchesReferenceFarOutside)
     EXPECT_EQ(wide.count, 0) << "first: " << wide.first;
     const Arc arcs[] = {
         { 20000000, 20000000, 20000100, 20000050 },
+        { 16777100, 5, 16777300, 60 },   // across the fast search's range limit
+        { -16777216, -16777216, -16777100, -16777000 },
         { -20000000, 5, -20000000, 90 },
         { 2147483647, 0, 2147483547, 10 },
         { -2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483600 },
