@@ -227,10 +227,11 @@ static inline int ResultOf(int bestKey)
 // decided inside the window. Otherwise the window grows on each side that
 // fails; at 360 angles it is the full scan.
 //
-// The computed points differ from the exact ones by rounding error below 1e-7
-// pixel within FAST_LIMIT; the bound is tested with a margin of 1e-6 pixel.
-// The search starts from the guess k; it returns -1, having decided nothing, when
-// the guess is too far from the direction. Inlined into the arc computation, whose
+// Within FAST_LIMIT the rounding errors of the computed points and distances stay
+// below 1e-7 pixel; the bound is tested with a margin of 1e-6 pixel.
+//
+// The window starts as k - 1..k + 1 around the guess k; the search returns -1,
+// having decided nothing, when phi is not between k - 2 and k + 2. Inlined into the arc computation, whose
 // two searches then overlap.
 __attribute__((always_inline)) static inline int SearchFromGuess(int k, int circleX, int circleY,
                                                                  double r, int pointX, int pointY)
