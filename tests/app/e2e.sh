@@ -50,13 +50,20 @@ wait_for() {
   done
 }
 
+# Every X client call is bounded, so a stuck one fails the test instead of hanging it.
+XDOTOOL=$(command -v xdotool) XWININFO=$(command -v xwininfo) IMPORT=$(command -v import)
+xdotool() { timeout 10 "$XDOTOOL" "$@"; }
+xwininfo() { timeout 10 "$XWININFO" "$@"; }
+import() { timeout 20 "$IMPORT" "$@"; }
+
 # --- the display: Xvfb picks a free display number itself and reports it ---------------
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb_pid=$!
 wait_for 10 "Xvfb did not start (see its log: $(cat "$scratch/xvfb.log" 2>/dev/null | tail -3))" \
   test -s "$scratch/display"
 export DISPLAY=":$(head -1 "$scratch/display")"
-wait_for 10 "display $DISPLAY does not answer" xwininfo -root >/dev/null 2>&1
+display_answers() { xwininfo -root >/dev/null 2>&1; }
+wait_for 10 "display $DISPLAY does not answer" display_answers
 
 # --- the program, in its own working directory -------------------------------------------
 mkdir "$scratch/work"
@@ -82,7 +89,11 @@ geometry() {
   gw=$(awk '/Width:/ {print $2}' <<<"$info")
   gh=$(awk '/Height:/ {print $2}' <<<"$info")
 }
-geometry "$main"
+# Off the screen's corner, so that a box placed from the screen's origin instead of the
+# main window's would be caught. There is no window manager: this is what one would do.
+xdotool windowmove --sync "$main" 60 40
+moved() { geometry "$main"; [ "$gx" -eq 60 ] && [ "$gy" -eq 40 ]; }
+wait_for 5 "the main window could not be moved to 60,40" moved
 main_x=$gx main_y=$gy main_w=$gw main_h=$gh
 echo "main window $main at $main_x,$main_y size ${main_w}x$main_h"
 
@@ -110,16 +121,18 @@ SAVE="955 580"
 
 # A message box: the next visible window titled $1 that is not $2 (the previous box).
 box=""
-next_box() {   # next_box CAPTION PREVIOUS_ID
-  box=""
+found=""
+next_box() {   # next_box CAPTION PREVIOUS_ID: sets found
+  found=""
   local id
   for id in $(visible_named "$1"); do
-    [ "$id" != "${2:-}" ] && [ "$id" != "$main" ] && box=$id
+    [ "$id" != "${2:-}" ] && [ "$id" != "$main" ] && found=$id
   done
-  [ -n "$box" ]
+  [ -n "$found" ]
 }
 wait_box() {   # wait_box CAPTION [PREVIOUS_ID]: sets box
   wait_for 10 "no message box \"$1\" appeared" next_box "$1" "${2:-}"
+  box=$found
   # The box takes the keyboard when it is activated; wait for that.
   wait_for 5 "the box \"$1\" did not take the keyboard" box_focused
 }
@@ -237,7 +250,8 @@ EOF
 saved="$scratch/work/graf1.txt"
 [ -f "$saved" ] || fail "no file graf1.txt was saved in the working directory"
 line=0
-while IFS= read -r want <&3; IFS= read -r got <&4 || got="<end of file>"; do
+while IFS= read -r want <&3; do
+  IFS= read -r got <&4 || got="<end of file>"
   line=$((line + 1))
   [ "$want" = "$got" ] || fail "graf1.txt line $line is \"$got\", expected \"$want\""
 done 3<"$expected" 4<"$saved"
