@@ -346,6 +346,19 @@ TEST_F(RoutingTest, ButtonsBelowThePanelTopWorkThroughCommands)
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Citire graf", "Eliminare varf"}));
 }
 
+// The second press of a double click runs no command: one vertex, not two.
+TEST_F(RoutingTest, DoubleClickAddsOneVertex)
+{
+    PressRadio(101);
+    Press(500, 400);   // the first press, then the second as the double click it becomes
+    QTest::mouseDClick(WidgetOf(MainWindow), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
+    QTest::mouseRelease(WidgetOf(MainWindow), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
+    W32ProcessEvents();
+    EXPECT_EQ(Graph.slotCount, 4);
+    EXPECT_EQ(Graph.posX[4], 500);
+    EXPECT_TRUE(Boxes.boxes.empty()) << "a second add at the same place would be refused with a box";
+}
+
 // A right press in the graph runs nothing, whatever the mode.
 TEST_F(RoutingTest, RightPressInTheGraphDoesNothing)
 {
