@@ -39,8 +39,8 @@ struct Command {
         struct {
             double x0, y0, x1, y1;
         } line;
-        struct {
-            int cx, cy, r, firstWalk, walkCount;
+        struct : GdiArcShape {
+            int firstWalk, walkCount;
         } arc;
         struct {
             int left, top, right, bottom;
@@ -55,6 +55,25 @@ struct Command {
 struct RowSpan {
     int y0, y1;
 };
+
+struct DisplayList {
+    std::vector<Command> commands;
+    std::vector<RowSpan> rows;
+    std::vector<GdiArcWalk> walks;
+    std::vector<const GdiCell*> cells;
+
+    void Clear()
+    {
+        commands.clear();
+        rows.clear();
+        walks.clear();
+        cells.clear();
+    }
+};
+
+// The storage of the last released display list, kept for the next paint so that a
+// repaint allocates nothing. Contexts are made and released on the painting thread.
+DisplayList SpareList;
 
 }  // namespace
 
@@ -81,10 +100,11 @@ struct HDC__ {
     bool fast;            // recorded and drawn by the layer's rasteriser, else QPainter
     QPainter* painter;
     // the fast path's display list
-    std::vector<Command> commands;
-    std::vector<RowSpan> rows;
-    std::vector<GdiArcWalk> walks;
-    std::vector<const GdiCell*> cells;
+    DisplayList list;
+    std::vector<Command>& commands = list.commands;
+    std::vector<RowSpan>& rows = list.rows;
+    std::vector<GdiArcWalk>& walks = list.walks;
+    std::vector<const GdiCell*>& cells = list.cells;
     GdiFontCache* font;
 };
 
@@ -258,13 +278,14 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepA
         return FALSE;
     const double degree = 3.141592653589793 / 180.0;
     double start = startAngle * degree;
-    double end = (startAngle + sweepAngle) * degree;
+    double end = ((double)startAngle + (double)sweepAngle) * degree;
     double r = radius;
-    double exactX = x + r * std::cos(start), exactY = y - r * std::sin(start);
+    double ends[4] = {std::cos(start), std::sin(start), std::cos(end), std::sin(end)};
+    double exactX = x + r * ends[0], exactY = y - r * ends[1];
     int startX = (int)std::lround(exactX);
     int startY = (int)std::lround(exactY);
-    int endX = (int)std::lround(x + r * std::cos(end));
-    int endY = (int)std::lround(y - r * std::sin(end));
+    int endX = (int)std::lround(x + r * ends[2]);
+    int endY = (int)std::lround(y - r * ends[3]);
     if (dc->kind == ContextRecording) {
         Record(dc, "AngleArc %d %d %u %g %g pen=%08X/%d", x, y, (unsigned)radius,
                (double)startAngle, (double)sweepAngle, dc->pen->color, dc->pen->width);
@@ -277,15 +298,16 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepA
         if (radius > 0 && radius < 1000000) {
             GdiArcWalk walks[GDI_MAX_ARC_WALKS];
             int r32 = (int)radius;
-            int count = PlanArc(r32, startAngle, sweepAngle, PenPixels(dc->pen), dc->antialias, walks);
             Command c = NewCommand(CommandArc, dc, PenPixels(dc->pen), ToPixel(dc->pen->color));
+            int count = PlanArc(r32, startAngle, sweepAngle, c.width, dc->antialias, ends, &c.arc,
+                                walks);
             c.arc.cx = x;
             c.arc.cy = y;
-            c.arc.r = r32;
+            c.arc.color = c.color;
             c.arc.firstWalk = (int)dc->walks.size();
             c.arc.walkCount = count;
             size_t before = dc->commands.size();
-            AddCommand(dc, c, ArcBounds(x, y, r32, startAngle, sweepAngle, c.width));
+            AddCommand(dc, c, ArcBounds(x, y, r32, startAngle, sweepAngle, c.width, ends));
             if (dc->commands.size() > before)
                 dc->walks.insert(dc->walks.end(), walks, walks + count);
         }
@@ -411,8 +433,7 @@ static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c)
         RasterLine(s, c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width, c.color, c.antialias);
         break;
     case CommandArc: {
-        GdiArcShape shape = {c.arc.cx, c.arc.cy, c.arc.r, c.width, c.color, c.antialias};
-        DrawArcWalks(s, shape, dc->walks.data() + c.arc.firstWalk, c.arc.walkCount);
+        DrawArcWalks(s, c.arc, dc->walks.data() + c.arc.firstWalk, c.arc.walkCount);
         break;
     }
     case CommandEllipse:
@@ -486,10 +507,7 @@ static void FlushCommands(HDC dc)
     job.bandHeight = (height + bands - 1) / bands;
     bands = (height + job.bandHeight - 1) / job.bandHeight;
     GdiRunParallel(bands, DrawBand, &job);
-    dc->commands.clear();
-    dc->rows.clear();
-    dc->walks.clear();
-    dc->cells.clear();
+    dc->list.Clear();
 }
 
 static bool FastPathServes(const QImage* image)
@@ -532,8 +550,10 @@ HDC GdiCreateImageContext(QImage* target, const QRect& clip)
     dc->clip = clip.intersected(target->rect());
     dc->fast = RendererOfNewContexts == GdiRendererFast && FastPathServes(target)
                && !dc->clip.isEmpty();
-    if (dc->fast)
+    if (dc->fast) {
         dc->font = GdiFontCacheFor(QGuiApplication::font());
+        std::swap(dc->list, SpareList);
+    }
     BeginImagePainting(dc);
     return dc;
 }
@@ -543,6 +563,10 @@ void GdiReleaseContext(HDC dc)
     if (!dc)
         return;
     EndImagePainting(dc);
+    if (dc->fast && dc->list.commands.capacity() > SpareList.commands.capacity()) {
+        dc->list.Clear();
+        std::swap(dc->list, SpareList);
+    }
     delete dc->ownedImage;
     delete dc;
 }

@@ -135,7 +135,8 @@ void SmoothLine(const GdiSurface& s, double x0, double y0, double x1, double y1,
 // [45 o, 45 o + 45]; in it a pixel is (a, j) in its own frame: a the major coordinate,
 // growing from 0 on an axis to about r / sqrt 2 on a diagonal, j the minor one, about
 // sqrt(r^2 - a^2). In octants 1, 2, 5, 6 (top and bottom) a = |u| and j = |v|; in octants
-// 0, 3, 4, 7 (left and right) a = |v| and j = |u|.
+// 0, 3, 4, 7 (left and right) a = |v| and j = |u|. An arc is walked octant by octant,
+// each walk a range of a.
 
 struct Octant {
     bool aIsU;   // a = |u|, j = |v|
@@ -148,86 +149,61 @@ const Octant OCTANTS[8] = {
 };
 
 // The octant that owns a pixel: |v| >= |u| goes to the top and bottom octants, the rest
-// to the sides; on an axis the pixel goes to the octant on the positive side.
-inline bool Owned(const Octant& o, int a, int j)
+// to the sides; on an axis the pixel goes to the octant on the positive side. So every
+// pixel of a full circle is drawn once.
+inline bool OwnedMinor(const Octant& o, int a, int j)
 {
-    if (o.aIsU) {
-        if (j < a)
-            return false;
-        if (o.su < 0 && a == 0)
-            return false;
-        if (o.sv < 0 && j == 0)
-            return false;
-        return true;
-    }
-    if (j <= a)
-        return false;
-    if (o.sv < 0 && a == 0)
-        return false;
-    return true;
+    return o.aIsU ? j >= a && !(o.sv < 0 && j == 0) : j > a;
 }
 
-// One piece of an arc, at most 90 degrees: the pixels between its two rays. A true end of
-// the arc admits half a pixel beyond the ray (aliased) or fades over it (antialiased); the
-// ray between two pieces gives each pixel to exactly one of them.
-typedef GdiArcWalk ArcPiece;
+inline bool OwnedMajor(const Octant& o, int a)
+{
+    return a > 0 || (o.aIsU ? o.su > 0 : o.sv > 0);
+}
 
-struct ArcPen {
-    int cx, cy, r, width;
-    uint32_t color;
-    bool antialias;
-    double reach;          // pixels beyond the radius the pen can touch
-    double inner2, outer2; // squares of the radii within which the walk looks for pixels
+// The rows and columns of the surface (widened by an aliased stamp) as limits on a and j.
+struct WalkLimits {
+    int aLo, aHi, jLo, jHi;
 };
 
-inline double PenReach(bool antialias, int width)
+bool LimitsOf(const GdiSurface& s, const GdiArcShape& shape, const Octant& o, int stampLo,
+              int stampHi, double reach, const GdiArcWalk& walk, WalkLimits* l)
 {
-    return antialias ? width * 0.5 + 0.5 : 0.5;
-}
-
-ArcPen MakePen(const GdiArcShape& shape)
-{
-    ArcPen pen;
-    pen.cx = shape.cx;
-    pen.cy = shape.cy;
-    pen.r = shape.r;
-    pen.width = shape.width < 1 ? 1 : shape.width;
-    pen.color = shape.color;
-    pen.antialias = shape.antialias;
-    pen.reach = PenReach(pen.antialias, pen.width);
-    double in = std::max(0.0, pen.r - pen.reach - 1.0), out = pen.r + pen.reach + 1.0;
-    if (pen.antialias) {
-        in = std::max(0.0, pen.r - pen.reach);
-        out = pen.r + pen.reach;
+    int uLo = s.x0 - stampHi - shape.cx, uHi = s.x1 - 1 - stampLo - shape.cx;
+    int vLo = shape.cy - (s.y1 - 1 - stampLo), vHi = shape.cy - (s.y0 - stampHi);
+    int aLo, aHi, jLo, jHi;
+    if (o.aIsU) {
+        aLo = o.su > 0 ? uLo : -uHi;
+        aHi = o.su > 0 ? uHi : -uLo;
+        jLo = o.sv > 0 ? vLo : -vHi;
+        jHi = o.sv > 0 ? vHi : -vLo;
+    } else {
+        aLo = o.sv > 0 ? vLo : -vHi;
+        aHi = o.sv > 0 ? vHi : -vLo;
+        jLo = o.su > 0 ? uLo : -uHi;
+        jHi = o.su > 0 ? uHi : -uLo;
     }
-    pen.inner2 = in * in;
-    pen.outer2 = out * out;
-    return pen;
-}
-
-// The arc test of one pixel: 0 outside, else the fraction of the pen that reaches it.
-inline double PieceFactor(const ArcPiece& p, const ArcPen& pen, double u, double v)
-{
-    double c0 = p.d0x * v - p.d0y * u;   // distance beyond the start ray, inwards
-    double c1 = u * p.d1y - v * p.d1x;   // distance before the end ray, inwards
-    double f = 1.0;
-    if (p.trueStart) {
-        if (pen.antialias)
-            f *= Clamp01(c0 + 0.5);
-        else if (c0 < -0.5)
-            return 0.0;
-    } else if (c0 < 0.0) {
-        return 0.0;
-    }
-    if (p.trueEnd) {
-        if (pen.antialias)
-            f *= Clamp01(c1 + 0.5);
-        else if (c1 < -0.5)
-            return 0.0;
-    } else if (c1 <= 0.0) {
-        return 0.0;
-    }
-    return f;
+    jLo = std::max(jLo, 0);
+    if (jLo > jHi)
+        return false;
+    // The minor range bounds the major one: a^2 + j^2 lies within the pen's ring.
+    double r = shape.r;
+    double inner = std::max(0.0, r - reach - 1.0), outer = r + reach + 1.0;
+    double jh = jHi + 1.0, jl = std::max(0.0, jLo - 1.0);
+    double low = inner * inner - jh * jh, high = outer * outer - jl * jl;
+    if (high < 0)
+        return false;
+    aLo = std::max({aLo, walk.aFrom, low > 0 ? (int)std::sqrt(low) - 1 : 0, 0});
+    aHi = std::min({aHi, walk.aTo, (int)std::sqrt(high) + 1});
+    if (!OwnedMajor(o, 0))
+        aLo = std::max(aLo, 1);
+    if (aLo > aHi)
+        return false;
+    l->aLo = aLo;
+    l->aHi = aHi;
+    l->jLo = jLo;
+    l->jHi = jHi;
+    return true;
 }
 
 // The largest j >= 0 with j == 0 or (2j - 1)^2 < 4 (r^2 - a^2): sqrt(r^2 - a^2) rounded,
@@ -244,99 +220,147 @@ inline long long CircleMinor(long long r, long long a, long long* excess)
     return j;
 }
 
-void WalkOctant(const GdiSurface& s, const ArcPen& pen, const ArcPiece& piece)
+inline void StampInside(const GdiSurface& s, int x, int y, int width, int lo, uint32_t color)
 {
-    const Octant& o = OCTANTS[piece.octant];
-    const int aMin = piece.aFrom, aMax = piece.aTo;
-    // Rows and columns whose pixels (or aliased stamps) reach the surface, as u and v.
-    int lo = 0, hi = 0;
-    if (!pen.antialias && pen.width > 1) {
-        lo = StampLow(pen.width);
-        hi = lo + pen.width - 1;
-    }
-    int uLo = s.x0 - hi - pen.cx, uHi = s.x1 - 1 - lo - pen.cx;
-    int vLo = pen.cy - (s.y1 - 1 - lo), vHi = pen.cy - (s.y0 - hi);
-    int aLo, aHi, jLo, jHi;
-    if (o.aIsU) {
-        aLo = o.su > 0 ? uLo : -uHi;
-        aHi = o.su > 0 ? uHi : -uLo;
-        jLo = o.sv > 0 ? vLo : -vHi;
-        jHi = o.sv > 0 ? vHi : -vLo;
+    if (x + lo >= s.x0 && x + lo + width <= s.x1 && y + lo >= s.y0 && y + lo + width <= s.y1) {
+        uint32_t* p = s.bits + (ptrdiff_t)(y + lo) * s.stride + x + lo;
+        for (int yy = 0; yy < width; yy++, p += s.stride)
+            for (int xx = 0; xx < width; xx++)
+                p[xx] = color;
     } else {
-        aLo = o.sv > 0 ? vLo : -vHi;
-        aHi = o.sv > 0 ? vHi : -vLo;
-        jLo = o.su > 0 ? uLo : -uHi;
-        jHi = o.su > 0 ? uHi : -uLo;
+        Stamp(s, x, y, width, color);
     }
-    jLo = std::max(jLo, 0);
-    if (jLo > jHi)
-        return;
-    // The minor range bounds the major one: a^2 + j^2 lies within the pen's ring.
-    double jHiD = jHi, jLoD = jLo;
-    int aFromJLo = (int)std::floor(std::sqrt(std::max(0.0, pen.inner2 - (jHiD + 1) * (jHiD + 1)))) - 1;
-    double top = pen.outer2 - std::max(0.0, jLoD - 1) * std::max(0.0, jLoD - 1);
-    int aFromJHi = top > 0 ? (int)std::ceil(std::sqrt(top)) + 1 : -1;
-    aLo = std::max({aLo, aMin, aFromJLo, 0});
-    aHi = std::min({aHi, aMax, aFromJHi});
-    if (aLo > aHi)
-        return;
+}
 
-    const long long r = pen.r;
-    if (!pen.antialias) {
-        long long excess;
-        long long j = CircleMinor(r, aLo, &excess);
-        for (int a = aLo; a <= aHi; a++) {
-            if (a > aLo) {
-                excess -= 4LL * (2LL * (a - 1) + 1);
-                while (j > 0 && excess <= 0) {
-                    j--;
-                    excess += 8 * j;
-                }
+inline int FloorInt(double x)
+{
+    int t = (int)x;
+    return t - (x < t);
+}
+
+// An aliased walk: one pixel (or stamp) per step of a, at the circle's rounded minor.
+template <bool A_IS_U, bool THIN>
+void WalkAliasedIn(const GdiSurface& s, const GdiArcShape& shape, const Octant& o,
+                   const WalkLimits& l, int lo)
+{
+    long long excess;
+    long long j = CircleMinor(shape.r, l.aLo, &excess);
+    const int cx = shape.cx, cy = shape.cy, su = o.su, sv = o.sv, width = shape.width;
+    const uint32_t color = shape.color;
+    const unsigned jSpan = (unsigned)(l.jHi - l.jLo);
+    const bool zeroMinorOwned = !(A_IS_U && sv < 0);
+    for (int a = l.aLo; a <= l.aHi; a++) {
+        if (a > l.aLo) {
+            excess -= 8LL * a - 4;
+            long long step = excess <= 0 && j > 0;
+            j -= step;
+            excess += step * 8 * j;
+            while (excess <= 0 && j > 0) {
+                j--;
+                excess += 8 * j;
             }
-            if (j < a)
-                break;   // past the diagonal: the rest belongs to the next octant
-            if (j < jLo || j > jHi || !Owned(o, a, (int)j))
-                continue;
-            int u = o.su * (o.aIsU ? a : (int)j);
-            int v = o.sv * (o.aIsU ? (int)j : a);
-            if (PieceFactor(piece, pen, u, v) > 0.0)
-                Stamp(s, pen.cx + u, pen.cy - v, pen.width, pen.color);
         }
-        return;
+        if (A_IS_U ? j < a : j <= a)
+            break;   // past the diagonal: the rest belongs to the next octant
+        if ((unsigned)(j - l.jLo) > jSpan || (j == 0 && !zeroMinorOwned))
+            continue;
+        int x = A_IS_U ? cx + su * a : cx + su * (int)j;
+        int y = A_IS_U ? cy - sv * (int)j : cy - sv * a;
+        if (THIN)
+            s.bits[(ptrdiff_t)y * s.stride + x] = color;   // the limits keep it inside
+        else
+            StampInside(s, x, y, width, lo, color);
     }
+}
 
-    const double half = pen.width * 0.5;
-    const double rd = (double)r;
-    for (int a = aLo; a <= aHi; a++) {
-        double a2 = (double)a * a;
-        double in = pen.inner2 - a2, out = pen.outer2 - a2;
-        if (out < 0)
+void WalkAliased(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk)
+{
+    const Octant& o = OCTANTS[walk.octant];
+    int width = shape.width, lo = 0, hi = 0;
+    if (width > 1) {
+        lo = StampLow(width);
+        hi = lo + width - 1;
+    }
+    WalkLimits l;
+    if (!LimitsOf(s, shape, o, lo, hi, 0.5 + width, walk, &l))
+        return;
+    if (o.aIsU)
+        width > 1 ? WalkAliasedIn<true, false>(s, shape, o, l, lo)
+                  : WalkAliasedIn<true, true>(s, shape, o, l, lo);
+    else
+        width > 1 ? WalkAliasedIn<false, false>(s, shape, o, l, lo)
+                  : WalkAliasedIn<false, true>(s, shape, o, l, lo);
+}
+
+// An antialiased walk: each column's pixels across the pen's ring, covered by how far
+// their centres lie from the circle, faded over half a pixel at the arc's ends.
+template <bool A_IS_U>
+void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk,
+                  const Octant& o, const WalkLimits& l, double reach)
+{
+    const double r = shape.r, r2 = r * r, inverseR = 1.0 / r;
+    const int cx = shape.cx, cy = shape.cy, su = o.su, sv = o.sv;
+    const uint32_t color = shape.color;
+    const ptrdiff_t stride = s.stride;
+    // Next pixel along the minor axis, as a step in memory.
+    const ptrdiff_t minorStep = A_IS_U ? -sv * stride : su;
+    const int minorFloor = A_IS_U && sv < 0 ? 1 : 0;
+    const double d0x = shape.d0x, d0y = shape.d0y, d1x = shape.d1x, d1y = shape.d1y;
+    for (int a = l.aLo; a <= l.aHi; a++) {
+        double m2 = r2 - (double)a * a;
+        if (m2 <= 0)
             break;
-        int jA = in > 0 ? (int)std::ceil(std::sqrt(in)) : 0;
-        int jB = (int)std::floor(std::sqrt(out));
-        jA = std::max(jA, jLo);
-        jB = std::min(jB, jHi);
-        jA = std::max(jA, o.aIsU ? a : a + 1);
-        for (int j = jA; j <= jB; j++) {
-            if (!Owned(o, a, j))
+        double m = std::sqrt(m2);
+        double slope = m * inverseR;   // the minor axis's share of the normal
+        double extent;
+        if (slope >= 0.7) {
+            extent = reach * 1.4286;
+        } else {
+            slope = std::max(slope, 0.5);
+            extent = reach * 2.0;
+        }
+        if (a > m + extent)
+            break;   // the ring has left the octant
+        int jA = std::max({FloorInt(m - extent) + 1, l.jLo, A_IS_U ? a : a + 1, minorFloor});
+        int jB = std::min(FloorInt(m + extent), l.jHi);
+        if (jA > jB)
+            continue;
+        double f = 256.0;
+        if (walk.fadeStart | walk.fadeEnd) {
+            double u = su * (A_IS_U ? a : m), v = sv * (A_IS_U ? m : a);
+            if (walk.fadeStart)
+                f *= Clamp01(d0x * v - d0y * u + 0.5);
+            if (walk.fadeEnd)
+                f *= Clamp01(u * d1y - v * d1x + 0.5);
+            if (f <= 0.0)
                 continue;
-            double d = std::sqrt(a2 + (double)j * j) - rd;
-            double coverage = Overlap(d - 0.5, d + 0.5, -half, half);
+        }
+        int x = A_IS_U ? cx + su * a : cx + su * jA;
+        int y = A_IS_U ? cy - sv * jA : cy - sv * a;
+        uint32_t* p = s.bits + (ptrdiff_t)y * stride + x;
+        for (int j = jA; j <= jB; j++, p += minorStep) {
+            double coverage = reach - std::fabs((j - m) * slope);
             if (coverage <= 0.0)
                 continue;
-            int u = o.su * (o.aIsU ? a : j);
-            int v = o.sv * (o.aIsU ? j : a);
-            double f = PieceFactor(piece, pen, u, v);
-            if (f > 0.0)
-                PlotAlpha(s, pen.cx + u, pen.cy - v, pen.color, AlphaOf(coverage * f));
+            if (coverage > 1.0)
+                coverage = 1.0;
+            uint32_t alpha = (uint32_t)(coverage * f + 0.5);
+            *p = alpha >= 256 ? color : GdiBlend(*p, color, alpha);
         }
     }
 }
 
-// The major coordinate of the ideal circle point at angle theta in octant o.
-inline double MajorAt(const Octant& o, double r, double theta)
+void WalkSmooth(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk)
 {
-    return r * std::fabs(o.aIsU ? std::cos(theta * DEGREE) : std::sin(theta * DEGREE));
+    const Octant& o = OCTANTS[walk.octant];
+    const double reach = shape.width * 0.5 + 0.5;
+    WalkLimits l;
+    if (!LimitsOf(s, shape, o, 0, 0, reach, walk, &l))
+        return;
+    if (o.aIsU)
+        WalkSmoothIn<true>(s, shape, walk, o, l, reach);
+    else
+        WalkSmoothIn<false>(s, shape, walk, o, l, reach);
 }
 
 // Normalises an arc to counter-clockwise [start, start + sweep], start in [0, 360).
@@ -349,13 +373,34 @@ void NormaliseArc(double startDegrees, double sweepDegrees, double* start, doubl
         sw = -sw;
     }
     *full = sw >= 360.0;
-    if (*full)
+    if (*full) {
         sw = 360.0;
+        a = 0.0;
+    }
     a = std::fmod(a, 360.0);
     if (a < 0)
         a += 360.0;
     *start = a;
     *sweep = sw;
+}
+
+// The cosines and sines of the normalised start and end: from the caller's values of its
+// own start and end angles when given, else computed.
+void EndRays(double start, double sweep, double sweepGiven, const double* ends, double* c0,
+             double* s0, double* c1, double* s1)
+{
+    if (ends) {
+        bool reversed = sweepGiven < 0;
+        *c0 = ends[reversed ? 2 : 0];
+        *s0 = ends[reversed ? 3 : 1];
+        *c1 = ends[reversed ? 0 : 2];
+        *s1 = ends[reversed ? 1 : 3];
+        return;
+    }
+    *c0 = std::cos(start * DEGREE);
+    *s0 = std::sin(start * DEGREE);
+    *c1 = std::cos((start + sweep) * DEGREE);
+    *s1 = std::sin((start + sweep) * DEGREE);
 }
 
 }  // namespace
@@ -373,7 +418,7 @@ void RasterLine(const GdiSurface& s, double x0, double y0, double x1, double y1,
 }
 
 int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool antialias,
-            GdiArcWalk* walks)
+            const double* ends, GdiArcShape* shape, GdiArcWalk* walks)
 {
     if (r <= 0)
         return 0;
@@ -382,44 +427,59 @@ int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool ant
     double start, sweep;
     bool full;
     NormaliseArc(startDegrees, sweepDegrees, &start, &sweep, &full);
-    double reach = PenReach(antialias, width);
-    // The margin in degrees that the fading or half-pixel ends reach beyond their rays.
-    double margin = std::min(10.0, (width * 0.5 + 1.0) / r / DEGREE);
-    int pieces = std::max(1, (int)std::ceil(sweep / 90.0));
-    int slack = (int)std::ceil(reach) + 1 + width;
-    int limit = (int)std::ceil((r + reach) * 0.7072) + 2;
+    double end = start + sweep;
+    double c0, s0, c1, s1;
+    if (full) {
+        c0 = c1 = 1.0;
+        s0 = s1 = 0.0;
+    } else {
+        EndRays(start, sweep, sweepDegrees, ends, &c0, &s0, &c1, &s1);
+    }
+    shape->r = r;
+    shape->width = width;
+    shape->antialias = antialias;
+    shape->d0x = (float)c0;
+    shape->d0y = (float)s0;
+    shape->d1x = (float)c1;
+    shape->d1y = (float)s1;
+
+    const double diagonal = r * 0.7071067811865476;
+    const int limit = (int)std::ceil(diagonal + width + 2.0);
+    // Antialiased ends fade beyond their rays: that many pixels, and degrees.
+    const double fadePixels = antialias ? width * 0.5 + 1.5 : 0.0;
+    const double fade = antialias && !full ? std::min(10.0, fadePixels / r / DEGREE) : 0.0;
     int count = 0;
-    for (int i = 0; i < pieces; i++) {
-        double p0 = start + sweep * i / pieces, p1 = start + sweep * (i + 1) / pieces;
-        GdiArcWalk piece;
-        piece.d0x = (float)std::cos(p0 * DEGREE);
-        piece.d0y = (float)std::sin(p0 * DEGREE);
-        piece.d1x = (float)std::cos(p1 * DEGREE);
-        piece.d1y = (float)std::sin(p1 * DEGREE);
-        piece.trueStart = !full && i == 0;
-        piece.trueEnd = !full && i == pieces - 1;
-        double lo = p0 - (piece.trueStart ? margin : 0.0);
-        double hi = p1 + (piece.trueEnd ? margin : 0.0);
-        for (int k = 0; k < 8; k++) {
-            const Octant& o = OCTANTS[k];
-            bool any = false;
-            double aMin = 1e300, aMax = -1e300;
-            for (int shift = -360; shift <= 360; shift += 360) {
-                double oLo = 45.0 * k + shift, oHi = oLo + 45.0;
-                double from = std::max(lo, oLo), to = std::min(hi, oHi);
-                if (from > to)
-                    continue;
-                double m0 = MajorAt(o, r, from), m1 = MajorAt(o, r, to);
-                aMin = std::min({aMin, m0, m1});
-                aMax = std::max({aMax, m0, m1});
-                any = true;
-            }
-            if (!any)
+    for (int k = 0; k < 8; k++) {
+        const Octant& o = OCTANTS[k];
+        for (int shift = full ? 0 : -360; shift <= (full ? 0 : 360); shift += 360) {
+            double oLo = 45.0 * k + shift, oHi = oLo + 45.0;
+            double from = std::max(start - fade, oLo), to = std::min(end + fade, oHi);
+            if (from > to)
                 continue;
-            piece.octant = (uint8_t)k;
-            piece.aFrom = std::max(0, (int)std::floor(aMin) - slack);
-            piece.aTo = std::min(limit, (int)std::ceil(aMax) + slack);
-            walks[count++] = piece;
+            // The major coordinate at each bound: at an end of the arc the end point's; at
+            // the octant's own bound 0 on an axis and the octant's end on a diagonal.
+            bool fromOctant = start - fade < oLo, toOctant = end + fade > oHi;
+            auto atBound = [&](double theta) {
+                bool onAxis = (int)std::lround(theta / 45.0) % 2 == 0;
+                return onAxis ? 0.0 : (double)limit;
+            };
+            double aFrom = fromOctant ? atBound(from) : r * std::fabs(o.aIsU ? c0 : s0);
+            double aTo = toOctant ? atBound(to) : r * std::fabs(o.aIsU ? c1 : s1);
+            if (aFrom > aTo)
+                std::swap(aFrom, aTo);
+            GdiArcWalk walk;
+            walk.octant = (uint8_t)k;
+            walk.fadeStart = antialias && !full && start + fade >= from;
+            walk.fadeEnd = antialias && !full && end - fade <= to;
+            if (antialias) {
+                walk.aFrom = std::max(0, (int)std::floor(aFrom - fadePixels));
+                walk.aTo = std::min(limit, (int)std::ceil(aTo + fadePixels));
+            } else {
+                walk.aFrom = (int)std::lround(aFrom);
+                walk.aTo = std::min(limit, (int)std::lround(aTo));
+            }
+            if (walk.aFrom <= walk.aTo && count < GDI_MAX_ARC_WALKS)
+                walks[count++] = walk;
         }
     }
     return count;
@@ -428,19 +488,25 @@ int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool ant
 void DrawArcWalks(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk* walks,
                   int count)
 {
-    if (shape.r <= 0 || count <= 0)
+    if (shape.r <= 0)
         return;
-    ArcPen pen = MakePen(shape);
-    for (int i = 0; i < count; i++)
-        WalkOctant(s, pen, walks[i]);
+    for (int i = 0; i < count; i++) {
+        if (shape.antialias)
+            WalkSmooth(s, shape, walks[i]);
+        else
+            WalkAliased(s, shape, walks[i]);
+    }
 }
 
 void RasterArc(const GdiSurface& s, int cx, int cy, int r, double startDegrees,
                double sweepDegrees, int width, uint32_t color, bool antialias)
 {
     GdiArcWalk walks[GDI_MAX_ARC_WALKS];
-    int count = PlanArc(r, startDegrees, sweepDegrees, width, antialias, walks);
-    GdiArcShape shape = {cx, cy, r, width, color, antialias};
+    GdiArcShape shape;
+    int count = PlanArc(r, startDegrees, sweepDegrees, width, antialias, nullptr, &shape, walks);
+    shape.cx = cx;
+    shape.cy = cy;
+    shape.color = color;
     DrawArcWalks(s, shape, walks, count);
 }
 
@@ -455,7 +521,8 @@ GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width)
     return b;
 }
 
-GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegrees, int width)
+GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegrees, int width,
+                    const double* ends)
 {
     double start, sweep;
     bool full;
@@ -468,8 +535,10 @@ GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegr
         maxY = cy + r;
     } else {
         double end = start + sweep;
-        double x0 = cx + r * std::cos(start * DEGREE), y0 = cy - r * std::sin(start * DEGREE);
-        double x1 = cx + r * std::cos(end * DEGREE), y1 = cy - r * std::sin(end * DEGREE);
+        double c0, s0, c1, s1;
+        EndRays(start, sweep, sweepDegrees, ends, &c0, &s0, &c1, &s1);
+        double x0 = cx + r * c0, y0 = cy - r * s0;
+        double x1 = cx + r * c1, y1 = cy - r * s1;
         minX = std::min(x0, x1);
         maxX = std::max(x0, x1);
         minY = std::min(y0, y1);

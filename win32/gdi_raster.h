@@ -32,23 +32,25 @@ void RasterArc(const GdiSurface& s, int cx, int cy, int r, double startDegrees,
 void RasterEllipse(const GdiSurface& s, int left, int top, int right, int bottom, int penWidth,
                    uint32_t pen, uint32_t brush, bool antialias);
 
-// An arc planned once and drawn band by band: the pieces of its octants, each with the range
-// of its major coordinate and the rays that bound it.
-struct GdiArcWalk {
-    float d0x, d0y, d1x, d1y;   // start and end rays of the piece (v upwards)
-    bool trueStart, trueEnd;    // the ray is an end of the arc, not a cut between pieces
-    uint8_t octant;
-    int aFrom, aTo;
-};
+// An arc planned once and drawn band by band: its circle and end rays, and per octant the
+// range of the major coordinate to walk.
 struct GdiArcShape {
     int cx, cy, r, width;
     uint32_t color;
     bool antialias;
+    float d0x, d0y, d1x, d1y;   // rays of the counter-clockwise start and end (y upwards)
 };
-enum { GDI_MAX_ARC_WALKS = 32 };
-// Fills walks (room for GDI_MAX_ARC_WALKS) and returns their number.
+struct GdiArcWalk {
+    uint8_t octant;
+    bool fadeStart, fadeEnd;    // antialiased: the walk reaches an end of the arc
+    int aFrom, aTo;
+};
+enum { GDI_MAX_ARC_WALKS = 24 };
+// Fills the shape's radius, width, mode and rays, and walks (room for GDI_MAX_ARC_WALKS);
+// returns the walks' number. The caller sets the centre and the colour. ends, when not
+// null, holds cos and sin of startDegrees, then of startDegrees + sweepDegrees.
 int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool antialias,
-            GdiArcWalk* walks);
+            const double* ends, GdiArcShape* shape, GdiArcWalk* walks);
 void DrawArcWalks(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk* walks,
                   int count);
 
@@ -57,7 +59,8 @@ struct GdiBounds {
     int x0, y0, x1, y1;
 };
 GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width);
-GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegrees, int width);
+GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegrees, int width,
+                    const double* ends);
 
 // Alpha blend of an opaque colour over a pixel, alpha 0..256.
 static inline uint32_t GdiBlend(uint32_t dst, uint32_t src, uint32_t alpha)

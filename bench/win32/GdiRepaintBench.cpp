@@ -59,6 +59,8 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, bo
 {
     GdiSetRenderer(renderer);
     GdiSetThreadCount(threads);
+    if (const char* bands = std::getenv("GDI_BENCH_BANDS"))
+        GdiSetBandCount(std::atoi(bands));
     W32SetAntialiasing(antialias ? TRUE : FALSE);
     QImage image(CLIENT_WIDTH, CLIENT_HEIGHT, QImage::Format_RGB32);
     const GraphCalls& calls = Calls();

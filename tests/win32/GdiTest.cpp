@@ -1,0 +1,419 @@
+// The layer's GDI on real images (the fast rasteriser and the QPainter path, aliased and
+// antialiased), the recording context, and the fast rasteriser against the ideal circle and
+// against itself painted in parallel bands.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cmath>
+#include <string>
+#include <tuple>
+
+#include "bench/win32/GdiGraphCalls.h"
+#include "win32/gdi_internal.h"
+#include "win32/win32.h"
+
+namespace {
+
+const double PI = 3.141592653589793;
+const COLORREF WHITE = 0x00FFFFFF, BLACK = 0x00000000, RED = 0x000000FF, GREEN = 0x0000FF00;
+
+int Red(COLORREF c) { return c & 0xFF; }
+int Green(COLORREF c) { return (c >> 8) & 0xFF; }
+int Blue(COLORREF c) { return (c >> 16) & 0xFF; }
+
+class GdiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "gdi_test";
+        static char* argv[] = {name, nullptr};
+        W32Init(&argc, argv);
+    }
+};
+const ::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new GdiEnvironment);
+
+// Restores the layer's defaults after each test.
+class Gdi : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        GdiSetRenderer(GdiRendererFast);
+        GdiSetThreadCount(0);
+        GdiSetBandCount(0);
+        W32SetAntialiasing(TRUE);
+    }
+};
+
+// The darkest green channel in the 3 x 3 pixels around a point: 255 when all are white.
+int DarkestAround(HDC dc, int x, int y)
+{
+    int darkest = 255;
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+            darkest = std::min(darkest, Green(W32GetPixel(dc, x + dx, y + dy)));
+    return darkest;
+}
+
+struct Mode {
+    GdiRenderer renderer;
+    bool antialias;
+};
+
+std::string ModeName(const ::testing::TestParamInfo<Mode>& info)
+{
+    return std::string(info.param.renderer == GdiRendererFast ? "Fast" : "QPainter")
+           + (info.param.antialias ? "Antialiased" : "Aliased");
+}
+
+class GdiOnImage : public Gdi, public ::testing::WithParamInterface<Mode> {
+protected:
+    HDC Canvas(int width, int height)
+    {
+        GdiSetRenderer(GetParam().renderer);
+        W32SetAntialiasing(GetParam().antialias ? TRUE : FALSE);
+        return W32CreateImageDC(width, height);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, GdiOnImage,
+                         ::testing::Values(Mode{GdiRendererFast, false}, Mode{GdiRendererFast, true},
+                                           Mode{GdiRendererQPainter, false},
+                                           Mode{GdiRendererQPainter, true}),
+                         ModeName);
+
+TEST_P(GdiOnImage, AngleArcDrawsTheLineToItsStartThenTheArcAndEndsThere)
+{
+    HDC dc = Canvas(400, 400);
+    MoveToEx(dc, 50, 50, nullptr);
+    // From the left point of the circle clockwise up to its top.
+    AngleArc(dc, 200, 200, 100, 180.0f, -90.0f);
+    LineTo(dc, 300, 100);
+    EXPECT_LT(DarkestAround(dc, 75, 125), 100) << "connecting line";
+    for (double angle : {178.0, 170.0, 135.0, 100.0, 92.0}) {
+        int x = (int)std::lround(200 + 100 * std::cos(angle * PI / 180));
+        int y = (int)std::lround(200 - 100 * std::sin(angle * PI / 180));
+        EXPECT_LT(DarkestAround(dc, x, y), 100) << "on the arc at " << angle;
+    }
+    for (double angle : {225.0, 45.0, 270.0}) {
+        int x = (int)std::lround(200 + 100 * std::cos(angle * PI / 180));
+        int y = (int)std::lround(200 - 100 * std::sin(angle * PI / 180));
+        EXPECT_EQ(DarkestAround(dc, x, y), 255) << "off the arc at " << angle;
+    }
+    EXPECT_EQ(DarkestAround(dc, 136, 136), 255) << "inside the circle, 10 px from it";
+    EXPECT_EQ(DarkestAround(dc, 200, 200), 255) << "centre";
+    EXPECT_LT(DarkestAround(dc, 250, 100), 100) << "LineTo starts at the arc's end";
+    W32DeleteDC(dc);
+}
+
+TEST_P(GdiOnImage, PenColourAndWidthAcrossTheArc)
+{
+    for (int width : {1, 2}) {
+        HDC dc = Canvas(400, 400);
+        HGDIOBJ kept = SelectObject(dc, CreatePen(PS_SOLID, width, RED));
+        MoveToEx(dc, 250, 113, nullptr);
+        AngleArc(dc, 200, 200, 100, 60.0f, 60.0f);   // passes the top point (200, 100)
+        SelectObject(dc, kept);
+        double covered = 0;
+        COLORREF strongest = WHITE;
+        for (int y = 90; y <= 110; y++) {
+            COLORREF c = W32GetPixel(dc, 200, y);
+            EXPECT_GE(Red(c), 250) << "only red and white mix, row " << y;
+            EXPECT_EQ(Green(c), Blue(c)) << "row " << y;
+            covered += (255 - Green(c)) / 255.0;
+            if (Green(c) < Green(strongest))
+                strongest = c;
+        }
+        EXPECT_NEAR(covered, width, 0.35) << "width " << width;
+        EXPECT_LT(Green(strongest), 80) << "width " << width << " reaches the pen colour";
+        W32DeleteDC(dc);
+    }
+}
+
+TEST_P(GdiOnImage, EllipseFillsWithTheBrushOutlinesWithThePenInsideItsBox)
+{
+    HDC dc = Canvas(200, 200);
+    HGDIOBJ kept = SelectObject(dc, CreateSolidBrush(GREEN));
+    Ellipse(dc, 88, 88, 112, 112);
+    SelectObject(dc, kept);
+    EXPECT_EQ(W32GetPixel(dc, 100, 100), GREEN);
+    EXPECT_EQ(W32GetPixel(dc, 95, 104), GREEN);
+    struct Case {
+        int x, y;
+        bool outline;
+    } cases[] = {
+        {88, 100, true},  {111, 100, true},  {100, 88, true},  {100, 111, true},
+        {87, 100, false}, {112, 100, false}, {100, 87, false}, {100, 112, false},
+        {89, 89, false},  {110, 110, false},
+    };
+    for (const Case& c : cases) {
+        COLORREF pixel = W32GetPixel(dc, c.x, c.y);
+        if (c.outline) {
+            EXPECT_LT(Red(pixel) + Green(pixel) + Blue(pixel), 3 * 110) << c.x << "," << c.y;
+        } else {
+            EXPECT_EQ(pixel, WHITE) << c.x << "," << c.y;
+        }
+    }
+    W32DeleteDC(dc);
+}
+
+TEST_P(GdiOnImage, TextOutAPaintsAnOpaqueBoxAtItsTopLeftPointWithGlyphsInTheTextColour)
+{
+    HDC dc = Canvas(200, 120);
+    EXPECT_EQ(SetBkColor(dc, GREEN), WHITE);
+    EXPECT_EQ(SetTextColor(dc, RED), BLACK);
+    TextOutA(dc, 50, 60, "10", 2);
+    QFontMetrics metrics(QGuiApplication::font());
+    int width = metrics.horizontalAdvance(QStringLiteral("10")), height = metrics.height();
+    ASSERT_GT(width, 4);
+    ASSERT_GT(height, 6);
+    int glyphPixels = 0;
+    for (int y = 60; y < 60 + height; y++)
+        for (int x = 50; x < 50 + width; x++) {
+            COLORREF c = W32GetPixel(dc, x, y);
+            EXPECT_LE(Blue(c), 4) << x << "," << y;
+            EXPECT_NEAR(Red(c) + Green(c), 255, 6) << "a mix of text and background " << x << "," << y;
+            if (Red(c) > 200 && Green(c) < 60)
+                glyphPixels++;
+        }
+    EXPECT_GT(glyphPixels, 3);
+    EXPECT_EQ(W32GetPixel(dc, 50, 60), GREEN);
+    EXPECT_EQ(W32GetPixel(dc, 49, 60), WHITE);
+    EXPECT_EQ(W32GetPixel(dc, 50, 59), WHITE);
+    EXPECT_EQ(W32GetPixel(dc, 50 + width, 60), WHITE);
+    EXPECT_EQ(W32GetPixel(dc, 50, 60 + height), WHITE);
+    W32DeleteDC(dc);
+}
+
+TEST_P(GdiOnImage, PaintingStaysInsideTheClipRectangle)
+{
+    GdiSetRenderer(GetParam().renderer);
+    W32SetAntialiasing(GetParam().antialias ? TRUE : FALSE);
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QRect clip(20, 20, 40, 30);
+    HDC dc = GdiCreateImageContext(&image, clip);
+    ASSERT_NE(dc, nullptr);
+    SelectObject(dc, CreateSolidBrush(BLACK));
+    Ellipse(dc, -10, -10, 110, 110);
+    MoveToEx(dc, 0, 99, nullptr);
+    LineTo(dc, 99, 0);
+    AngleArc(dc, 50, 50, 45, 0.0f, 360.0f);
+    TextOutA(dc, 0, 0, "1234567890", 10);
+    GdiReleaseContext(dc);
+    int outside = 0;
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 100; x++)
+            if (!clip.contains(x, y) && image.pixel(x, y) != qRgb(255, 255, 255))
+                outside++;
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(image.pixel(40, 35), qRgb(0, 0, 0));
+}
+
+TEST_F(Gdi, RecordingContextRecordsEachCallWithItsArguments)
+{
+    HDC dc = W32CreateRecordingDC();
+    HPEN arrow = CreatePen(PS_SOLID, 2, RED);
+    HBRUSH green = CreateSolidBrush(GREEN);
+    POINT previous = {-1, -1};
+    MoveToEx(dc, 100, 100, &previous);
+    AngleArc(dc, 200, 273, 200, 120.0f, -43.0f);
+    HGDIOBJ kept = SelectObject(dc, arrow);
+    AngleArc(dc, 200, 273, 200, 77.0f, -17.0f);
+    EXPECT_EQ(SelectObject(dc, kept), arrow);
+    EXPECT_EQ(SetTextColor(dc, RED), BLACK);
+    TextOutA(dc, 200, 73, "5", 1);
+    EXPECT_EQ(SetTextColor(dc, BLACK), RED);
+    HGDIOBJ brush = SelectObject(dc, green);
+    EXPECT_EQ(SetBkColor(dc, GREEN), WHITE);
+    Ellipse(dc, 88, 88, 112, 112);
+    TextOutA(dc, 92, 92, "12", 2);
+    SelectObject(dc, brush);
+    SetBkColor(dc, WHITE);
+    SelectObject(dc, arrow);
+    MoveToEx(dc, 770, 10, nullptr);
+    LineTo(dc, 770, 593);
+    EXPECT_EQ(previous.x, 0);
+    EXPECT_EQ(previous.y, 0);
+    EXPECT_STREQ(W32RecordedCalls(dc),
+                 "MoveToEx 100 100\n"
+                 "AngleArc 200 273 200 120 -43 pen=00000000/1\n"
+                 "SelectObject pen 000000FF/2\n"
+                 "AngleArc 200 273 200 77 -17 pen=000000FF/2\n"
+                 "SelectObject pen 00000000/1\n"
+                 "SetTextColor 000000FF\n"
+                 "TextOutA 200 73 \"5\" text=000000FF bk=00FFFFFF\n"
+                 "SetTextColor 00000000\n"
+                 "SelectObject brush 0000FF00\n"
+                 "SetBkColor 0000FF00\n"
+                 "Ellipse 88 88 112 112 pen=00000000/1 brush=0000FF00\n"
+                 "TextOutA 92 92 \"12\" text=00000000 bk=0000FF00\n"
+                 "SelectObject brush 00FFFFFF\n"
+                 "SetBkColor 00FFFFFF\n"
+                 "SelectObject pen 000000FF/2\n"
+                 "MoveToEx 770 10\n"
+                 "LineTo 770 593 pen=000000FF/2\n");
+    W32ClearRecording(dc);
+    EXPECT_STREQ(W32RecordedCalls(dc), "");
+    AngleArc(dc, 5, 6, 0, 0.5f, 30.0f);
+    EXPECT_STREQ(W32RecordedCalls(dc), "AngleArc 5 6 0 0.5 30 pen=000000FF/2\n");
+    W32DeleteDC(dc);
+}
+
+// --- the fast rasteriser against the ideal circle -------------------------------------
+
+class FastAliasedArc : public Gdi {
+protected:
+    void SetUp() override
+    {
+        GdiSetRenderer(GdiRendererFast);
+        W32SetAntialiasing(FALSE);
+    }
+};
+
+TEST_F(FastAliasedArc, FullCirclesLieOnTheIdealCircleWithoutGapsOrClumps)
+{
+    const int size = 1200, c = 600;
+    for (int r : {3, 12, 57, 200, 540}) {
+        HDC dc = W32CreateImageDC(size, size);
+        MoveToEx(dc, c + r, c, nullptr);
+        AngleArc(dc, c, c, r, 0.0f, 360.0f);
+        int drawn = 0, clumps = 0;
+        for (int y = c - r - 3; y <= c + r + 3; y++)
+            for (int x = c - r - 3; x <= c + r + 3; x++) {
+                if (W32GetPixel(dc, x, y) != BLACK)
+                    continue;
+                drawn++;
+                double distance = std::hypot(x - c, y - c);
+                EXPECT_LE(std::fabs(distance - r), 0.75) << "r " << r << " at " << x << "," << y;
+                if (r >= 5 && W32GetPixel(dc, x + 1, y) == BLACK && W32GetPixel(dc, x, y + 1) == BLACK
+                    && W32GetPixel(dc, x + 1, y + 1) == BLACK)
+                    clumps++;
+            }
+        EXPECT_EQ(clumps, 0) << "r " << r;
+        EXPECT_GT(drawn, 4 * r) << "r " << r;
+        for (int k = 0; k < 3600; k++) {
+            double angle = k * PI / 1800;
+            int x = (int)std::lround(c + r * std::cos(angle)), y = (int)std::lround(c - r * std::sin(angle));
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; dy++)
+                for (int dx = -1; dx <= 1 && !near; dx++)
+                    near = W32GetPixel(dc, x + dx, y + dy) == BLACK;
+            ASSERT_TRUE(near) << "gap at r " << r << ", " << k / 10.0 << " degrees";
+        }
+        W32DeleteDC(dc);
+    }
+}
+
+TEST_F(FastAliasedArc, PartialArcsEndAtTheirRoundedEndPoints)
+{
+    struct Case {
+        int r;
+        float start, sweep;
+    } cases[] = {{200, 120, -43}, {200, 77, -17}, {31, 102, -30}, {540, 10, 60}, {300, 350, 40}, {80, 44, 92}};
+    for (const Case& k : cases) {
+        const int c = 600;
+        HDC dc = W32CreateImageDC(1200, 1200);
+        MoveToEx(dc, c, c, nullptr);
+        SelectObject(dc, CreatePen(PS_SOLID, 1, RED));   // the connecting line in red
+        LineTo(dc, c, c);
+        SelectObject(dc, CreatePen(PS_SOLID, 1, BLACK));
+        double s = k.start * PI / 180, e = (k.start + k.sweep) * PI / 180;
+        int sx = (int)std::lround(c + k.r * std::cos(s)), sy = (int)std::lround(c - k.r * std::sin(s));
+        int ex = (int)std::lround(c + k.r * std::cos(e)), ey = (int)std::lround(c - k.r * std::sin(e));
+        MoveToEx(dc, sx, sy, nullptr);
+        AngleArc(dc, c, c, k.r, k.start, k.sweep);
+        // The arc's first and last pixels touch the rounded end points.
+        EXPECT_LT(DarkestAround(dc, sx, sy), 255) << k.r << " " << k.start;
+        EXPECT_LT(DarkestAround(dc, ex, ey), 255) << k.r << " " << k.start;
+        // Every drawn pixel lies on the circle and within the swept angles (half a pixel over).
+        double lo = std::min(s, e), hi = std::max(s, e), slack = 0.75 / k.r;
+        for (int y = c - k.r - 2; y <= c + k.r + 2; y++)
+            for (int x = c - k.r - 2; x <= c + k.r + 2; x++) {
+                if (W32GetPixel(dc, x, y) != BLACK)
+                    continue;
+                EXPECT_LE(std::fabs(std::hypot(x - c, y - c) - k.r), 0.75);
+                double angle = std::atan2(c - y, x - c);
+                while (angle < lo - slack)
+                    angle += 2 * PI;
+                EXPECT_LE(angle, hi + slack) << k.r << " " << k.start << " at " << x << "," << y;
+            }
+        // The current position is the rounded end point.
+        POINT at;
+        MoveToEx(dc, 0, 0, &at);
+        EXPECT_EQ(at.x, ex);
+        EXPECT_EQ(at.y, ey);
+        W32DeleteDC(dc);
+    }
+}
+
+TEST_F(Gdi, AntialiasedCircleCoversItsLengthTimesThePenWidthOnce)
+{
+    W32SetAntialiasing(TRUE);
+    for (int width : {1, 2}) {
+        for (int r : {12, 100, 333}) {
+            HDC dc = W32CreateImageDC(800, 800);
+            SelectObject(dc, CreatePen(PS_SOLID, width, BLACK));
+            MoveToEx(dc, 400 + r, 400, nullptr);
+            AngleArc(dc, 400, 400, r, 0.0f, 360.0f);
+            double covered = 0;
+            for (int y = 400 - r - 3; y <= 400 + r + 3; y++)
+                for (int x = 400 - r - 3; x <= 400 + r + 3; x++) {
+                    double coverage = (255 - Green(W32GetPixel(dc, x, y))) / 255.0;
+                    covered += coverage;
+                    if (coverage > 0.02) {
+                        EXPECT_LE(std::fabs(std::hypot(x - 400, y - 400) - r), width * 0.5 + 0.75)
+                            << x << "," << y;
+                    }
+                }
+            EXPECT_NEAR(covered, 2 * PI * r * width, 0.03 * 2 * PI * r * width) << "r " << r;
+            W32DeleteDC(dc);
+        }
+    }
+}
+
+// --- parallel bands ------------------------------------------------------------------
+
+QImage PaintCompleteGraph(int threads, int bands, bool antialias, COLORREF erase)
+{
+    static GraphCalls calls;
+    if (calls.arcs.empty())
+        BuildCompleteGraph(&calls, 99, EquilateralArc);
+    static GraphTools tools = MakeGraphTools();
+    GdiSetRenderer(GdiRendererFast);
+    GdiSetThreadCount(threads);
+    GdiSetBandCount(bands);
+    W32SetAntialiasing(antialias ? TRUE : FALSE);
+    QImage image(994, 631, QImage::Format_RGB32);
+    image.fill(QColor(erase & 0xFF, (erase >> 8) & 0xFF, (erase >> 16) & 0xFF));
+    HDC dc = GdiCreateImageContext(&image, image.rect());
+    PaintGraphCalls(dc, calls, tools);
+    GdiReleaseContext(dc);
+    return image;
+}
+
+TEST_F(Gdi, BandsOnManyThreadsPaintTheCompleteGraphExactlyAsOneBand)
+{
+    for (bool antialias : {false, true}) {
+        QImage serial = PaintCompleteGraph(1, 1, antialias, 0x00C8C8C8);
+        QImage odd = PaintCompleteGraph(8, 37, antialias, 0x00C8C8C8);
+        QImage automatic = PaintCompleteGraph(0, 0, antialias, 0x00C8C8C8);
+        EXPECT_TRUE(serial == odd) << "antialias " << antialias;
+        EXPECT_TRUE(serial == automatic) << "antialias " << antialias;
+        // A paint after another one on a different background is a fresh paint.
+        PaintCompleteGraph(3, 5, !antialias, 0x00FFFFFF);
+        EXPECT_TRUE(serial == PaintCompleteGraph(2, 3, antialias, 0x00C8C8C8)) << "antialias " << antialias;
+        // And it is a picture: the arcs, labels and vertices are there.
+        int changed = 0;
+        for (int y = 0; y < serial.height(); y += 3)
+            for (int x = 0; x < serial.width(); x += 3)
+                changed += serial.pixel(x, y) != qRgb(0xC8, 0xC8, 0xC8);
+        EXPECT_GT(changed, 20000);
+    }
+}
+
+}  // namespace
