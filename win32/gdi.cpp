@@ -110,7 +110,9 @@ struct HDC__ {
 
 static HGDIOBJ__ StockBlackPen = {ObjectPen, 0x00000000, 1};
 static HGDIOBJ__ StockWhiteBrush = {ObjectBrush, 0x00FFFFFF, 0};
-static bool AntialiasNewContexts = true;
+// Aliased by default: antialiased arcs cost about twice the repaint budget of the largest
+// graph (see the repaint benchmark), aliased ones fit it.
+static bool AntialiasNewContexts = false;
 static GdiRenderer RendererOfNewContexts = GdiRendererFast;
 static int WantedBands = 0;
 
@@ -272,20 +274,56 @@ BOOL LineTo(HDC dc, int x, int y)
     return TRUE;
 }
 
+// cos and sin of whole-degree angles -720..720, each exactly as computed from the angle,
+// since the program's angles are whole degrees.
+struct DegreeTable {
+    double cosine[1441], sine[1441];
+    DegreeTable()
+    {
+        const double degree = 3.141592653589793 / 180.0;
+        for (int k = -720; k <= 720; k++) {
+            double angle = (double)(float)k * degree;
+            cosine[k + 720] = std::cos(angle);
+            sine[k + 720] = std::sin(angle);
+        }
+    }
+};
+
+static const DegreeTable& Degrees()
+{
+    static const DegreeTable table;
+    return table;
+}
+
+static void CosSin(double degrees, double radians, double* c, double* s)
+{
+    if (degrees >= -720 && degrees <= 720 && degrees == (double)(int)degrees) {
+        const DegreeTable& t = Degrees();
+        *c = t.cosine[(int)degrees + 720];
+        *s = t.sine[(int)degrees + 720];
+    } else {
+        *c = std::cos(radians);
+        *s = std::sin(radians);
+    }
+}
+
 BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle)
 {
     if (!dc)
         return FALSE;
     const double degree = 3.141592653589793 / 180.0;
+    double endDegrees = (double)startAngle + (double)sweepAngle;
     double start = startAngle * degree;
-    double end = ((double)startAngle + (double)sweepAngle) * degree;
+    double end = endDegrees * degree;
     double r = radius;
-    double ends[4] = {std::cos(start), std::sin(start), std::cos(end), std::sin(end)};
+    double ends[4];
+    CosSin(startAngle, start, &ends[0], &ends[1]);
+    CosSin(endDegrees, end, &ends[2], &ends[3]);
     double exactX = x + r * ends[0], exactY = y - r * ends[1];
-    int startX = (int)std::lround(exactX);
-    int startY = (int)std::lround(exactY);
-    int endX = (int)std::lround(x + r * ends[2]);
-    int endY = (int)std::lround(y - r * ends[3]);
+    int startX = GdiRound(exactX);
+    int startY = GdiRound(exactY);
+    int endX = GdiRound(x + r * ends[2]);
+    int endY = GdiRound(y - r * ends[3]);
     if (dc->kind == ContextRecording) {
         Record(dc, "AngleArc %d %d %u %g %g pen=%08X/%d", x, y, (unsigned)radius,
                (double)startAngle, (double)sweepAngle, dc->pen->color, dc->pen->width);
@@ -488,7 +526,7 @@ static int BandCount(int height)
     int threads = GdiThreadCount();
     if (threads <= 1)
         return 1;
-    return std::max(1, std::min(threads * 2, height / 8));
+    return std::max(1, std::min(threads, height / 8));
 }
 
 // Draws what the fast path has recorded so far into the image.

@@ -213,11 +213,13 @@ void RasterText(const GdiSurface& s, int x, int y, const GdiCell* const* cells, 
             if (xA < xB) {
                 for (int yy = yA; yy < yB; yy++) {
                     uint32_t* row = s.bits + (ptrdiff_t)yy * s.stride;
-                    if (!cell->pixels.empty())
-                        std::memcpy(row + xA,
-                                    cell->pixels.data() + (size_t)(yy - y) * advance + (xA - cellX),
-                                    sizeof(uint32_t) * (xB - xA));
-                    else
+                    if (!cell->pixels.empty()) {
+                        // Cells are a few pixels wide: a plain loop beats a call.
+                        const uint32_t* from = cell->pixels.data() + (size_t)(yy - y) * advance
+                                               + (xA - cellX);
+                        for (int xx = xA; xx < xB; xx++)
+                            row[xx] = *from++;
+                    } else
                         std::fill(row + xA, row + xB, cell->background);
                 }
             }

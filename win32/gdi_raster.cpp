@@ -104,8 +104,8 @@ void SmoothLine(const GdiSurface& s, double x0, double y0, double x1, double y1,
     double tx = dx / length, ty = dy / length;
     double nx = -ty, ny = tx;
     double half = width * 0.5, reach = half + 1.0;
-    int rowA = std::max(s.y0, (int)std::floor(std::min(y0, y1) - reach));
-    int rowB = std::min(s.y1 - 1, (int)std::ceil(std::max(y0, y1) + reach));
+    int rowA = std::max(s.y0, GdiFloor(std::min(y0, y1) - reach));
+    int rowB = std::min(s.y1 - 1, GdiCeil(std::max(y0, y1) + reach));
     double boxX0 = std::min(x0, x1) - reach, boxX1 = std::max(x0, x1) + reach;
     for (int py = rowA; py <= rowB; py++) {
         double xa = boxX0, xb = boxX1;
@@ -115,8 +115,8 @@ void SmoothLine(const GdiSurface& s, double x0, double y0, double x1, double y1,
             xa = std::max(xa, xc - slab);
             xb = std::min(xb, xc + slab);
         }
-        int pa = std::max(s.x0, (int)std::floor(xa));
-        int pb = std::min(s.x1 - 1, (int)std::ceil(xb));
+        int pa = std::max(s.x0, GdiFloor(xa));
+        int pb = std::min(s.x1 - 1, GdiCeil(xb));
         double ey = py - y0;
         for (int px = pa; px <= pb; px++) {
             double ex = px - x0;
@@ -232,12 +232,6 @@ inline void StampInside(const GdiSurface& s, int x, int y, int width, int lo, ui
     }
 }
 
-inline int FloorInt(double x)
-{
-    int t = (int)x;
-    return t - (x < t);
-}
-
 // An aliased walk: one pixel (or stamp) per step of a, at the circle's rounded minor.
 template <bool A_IS_U, bool THIN>
 void WalkAliasedIn(const GdiSurface& s, const GdiArcShape& shape, const Octant& o,
@@ -321,8 +315,8 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
         }
         if (a > m + extent)
             break;   // the ring has left the octant
-        int jA = std::max({FloorInt(m - extent) + 1, l.jLo, A_IS_U ? a : a + 1, minorFloor});
-        int jB = std::min(FloorInt(m + extent), l.jHi);
+        int jA = std::max({GdiFloor(m - extent) + 1, l.jLo, A_IS_U ? a : a + 1, minorFloor});
+        int jB = std::min(GdiFloor(m + extent), l.jHi);
         if (jA > jB)
             continue;
         double f = 256.0;
@@ -338,14 +332,11 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
         int x = A_IS_U ? cx + su * a : cx + su * jA;
         int y = A_IS_U ? cy - sv * jA : cy - sv * a;
         uint32_t* p = s.bits + (ptrdiff_t)y * stride + x;
+        // Branch-free: a blend with alpha 0 keeps the pixel, with 256 takes the colour.
         for (int j = jA; j <= jB; j++, p += minorStep) {
             double coverage = reach - std::fabs((j - m) * slope);
-            if (coverage <= 0.0)
-                continue;
-            if (coverage > 1.0)
-                coverage = 1.0;
-            uint32_t alpha = (uint32_t)(coverage * f + 0.5);
-            *p = alpha >= 256 ? color : GdiBlend(*p, color, alpha);
+            coverage = coverage < 0.0 ? 0.0 : (coverage > 1.0 ? 1.0 : coverage);
+            *p = GdiBlend(*p, color, (uint32_t)(coverage * f + 0.5));
         }
     }
 }
@@ -413,8 +404,8 @@ void RasterLine(const GdiSurface& s, double x0, double y0, double x1, double y1,
     if (antialias)
         SmoothLine(s, x0, y0, x1, y1, width, color);
     else
-        AliasedLine(s, (int)std::lround(x0), (int)std::lround(y0), (int)std::lround(x1),
-                    (int)std::lround(y1), width, color);
+        AliasedLine(s, GdiRound(x0), GdiRound(y0), GdiRound(x1),
+                    GdiRound(y1), width, color);
 }
 
 int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool antialias,
@@ -444,43 +435,73 @@ int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool ant
     shape->d1y = (float)s1;
 
     const double diagonal = r * 0.7071067811865476;
-    const int limit = (int)std::ceil(diagonal + width + 2.0);
+    const int limit = GdiCeil(diagonal + width + 2.0);
     // Antialiased ends fade beyond their rays: that many pixels, and degrees.
     const double fadePixels = antialias ? width * 0.5 + 1.5 : 0.0;
     const double fade = antialias && !full ? std::min(10.0, fadePixels / r / DEGREE) : 0.0;
     int count = 0;
-    for (int k = 0; k < 8; k++) {
+    // Only the octants the arc (and its fading ends) passes through: 45 m is an octant's
+    // start, shifted by whole turns.
+    int mFirst = full ? 0 : GdiFloor((start - fade) / 45.0);
+    int mLast = full ? 7 : GdiFloor((end + fade) / 45.0);
+    const double margin = width + fadePixels + 2.0;
+    for (int m = mFirst; m <= mLast; m++) {
+        int k = ((m % 8) + 8) % 8;
         const Octant& o = OCTANTS[k];
-        for (int shift = full ? 0 : -360; shift <= (full ? 0 : 360); shift += 360) {
-            double oLo = 45.0 * k + shift, oHi = oLo + 45.0;
-            double from = std::max(start - fade, oLo), to = std::min(end + fade, oHi);
-            if (from > to)
-                continue;
-            // The major coordinate at each bound: at an end of the arc the end point's; at
-            // the octant's own bound 0 on an axis and the octant's end on a diagonal.
-            bool fromOctant = start - fade < oLo, toOctant = end + fade > oHi;
-            auto atBound = [&](double theta) {
-                bool onAxis = (int)std::lround(theta / 45.0) % 2 == 0;
-                return onAxis ? 0.0 : (double)limit;
-            };
-            double aFrom = fromOctant ? atBound(from) : r * std::fabs(o.aIsU ? c0 : s0);
-            double aTo = toOctant ? atBound(to) : r * std::fabs(o.aIsU ? c1 : s1);
-            if (aFrom > aTo)
-                std::swap(aFrom, aTo);
-            GdiArcWalk walk;
-            walk.octant = (uint8_t)k;
-            walk.fadeStart = antialias && !full && start + fade >= from;
-            walk.fadeEnd = antialias && !full && end - fade <= to;
-            if (antialias) {
-                walk.aFrom = std::max(0, (int)std::floor(aFrom - fadePixels));
-                walk.aTo = std::min(limit, (int)std::ceil(aTo + fadePixels));
-            } else {
-                walk.aFrom = (int)std::lround(aFrom);
-                walk.aTo = std::min(limit, (int)std::lround(aTo));
-            }
-            if (walk.aFrom <= walk.aTo && count < GDI_MAX_ARC_WALKS)
-                walks[count++] = walk;
+        double oLo = 45.0 * m, oHi = oLo + 45.0;
+        double from = std::max(start - fade, oLo), to = std::min(end + fade, oHi);
+        if (from > to)
+            continue;
+        // The major and minor coordinates at each bound: at an end of the arc the end
+        // point's; at the octant's own bound (0, r) on an axis and the octant's end on a
+        // diagonal.
+        bool fromOctant = start - fade < oLo, toOctant = end + fade > oHi;
+        double aFrom, aTo, jFrom, jTo;
+        auto atBound = [&](double theta, double* major, double* minor) {
+            bool onAxis = GdiRound(theta / 45.0) % 2 == 0;
+            *major = onAxis ? 0.0 : (double)limit;
+            *minor = onAxis ? r : diagonal;
+        };
+        if (fromOctant) {
+            atBound(from, &aFrom, &jFrom);
+        } else {
+            aFrom = r * std::fabs(o.aIsU ? c0 : s0);
+            jFrom = r * std::fabs(o.aIsU ? s0 : c0);
         }
+        if (toOctant) {
+            atBound(to, &aTo, &jTo);
+        } else {
+            aTo = r * std::fabs(o.aIsU ? c1 : s1);
+            jTo = r * std::fabs(o.aIsU ? s1 : c1);
+        }
+        if (aFrom > aTo)
+            std::swap(aFrom, aTo);
+        if (jFrom > jTo)
+            std::swap(jFrom, jTo);
+        GdiArcWalk walk;
+        walk.octant = (uint8_t)k;
+        walk.fadeStart = antialias && !full && start + fade >= from;
+        walk.fadeEnd = antialias && !full && end - fade <= to;
+        if (antialias) {
+            walk.aFrom = std::max(0, GdiFloor(aFrom - fadePixels));
+            walk.aTo = std::min(limit, GdiCeil(aTo + fadePixels));
+        } else {
+            walk.aFrom = GdiRound(aFrom);
+            walk.aTo = std::min(limit, GdiRound(aTo));
+        }
+        // The rows the walk can reach, as v.
+        double vLo, vHi;
+        if (o.aIsU) {
+            vLo = jFrom - margin;
+            vHi = jTo + margin;
+        } else {
+            vLo = walk.aFrom - margin;
+            vHi = walk.aTo + margin;
+        }
+        walk.vMin = GdiFloor(o.sv > 0 ? vLo : -vHi);
+        walk.vMax = GdiCeil(o.sv > 0 ? vHi : -vLo);
+        if (walk.aFrom <= walk.aTo && count < GDI_MAX_ARC_WALKS)
+            walks[count++] = walk;
     }
     return count;
 }
@@ -490,7 +511,11 @@ void DrawArcWalks(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
 {
     if (shape.r <= 0)
         return;
+    // The surface's rows as v: a walk outside them is passed over at once.
+    const int vLow = shape.cy - (s.y1 - 1), vHigh = shape.cy - s.y0;
     for (int i = 0; i < count; i++) {
+        if (walks[i].vMax < vLow || walks[i].vMin > vHigh)
+            continue;
         if (shape.antialias)
             WalkSmooth(s, shape, walks[i]);
         else
@@ -514,10 +539,10 @@ GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width)
 {
     double reach = std::max(width, 1) + 2.0;
     GdiBounds b;
-    b.x0 = (int)std::floor(std::min(x0, x1) - reach);
-    b.x1 = (int)std::ceil(std::max(x0, x1) + reach);
-    b.y0 = (int)std::floor(std::min(y0, y1) - reach);
-    b.y1 = (int)std::ceil(std::max(y0, y1) + reach);
+    b.x0 = GdiFloor(std::min(x0, x1) - reach);
+    b.x1 = GdiCeil(std::max(x0, x1) + reach);
+    b.y0 = GdiFloor(std::min(y0, y1) - reach);
+    b.y1 = GdiCeil(std::max(y0, y1) + reach);
     return b;
 }
 
@@ -557,10 +582,10 @@ GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegr
     // Beyond the ideal curve: the pen, the fading ends, the half-pixel ends.
     double reach = std::max(width, 1) + 3.0;
     GdiBounds b;
-    b.x0 = (int)std::floor(minX - reach);
-    b.x1 = (int)std::ceil(maxX + reach);
-    b.y0 = (int)std::floor(minY - reach);
-    b.y1 = (int)std::ceil(maxY + reach);
+    b.x0 = GdiFloor(minX - reach);
+    b.x1 = GdiCeil(maxX + reach);
+    b.y0 = GdiFloor(minY - reach);
+    b.y1 = GdiCeil(maxY + reach);
     return b;
 }
 
@@ -576,8 +601,8 @@ inline bool EllipseSpan(double cx, double cy, double A, double B, int y, int* le
     if (t < 0)
         return false;
     double e = A * std::sqrt(t);
-    int l = (int)std::ceil(cx - e - 1e-9);
-    int r = (int)std::floor(cx + e + 1e-9);
+    int l = GdiCeil(cx - e - 1e-9);
+    int r = GdiFloor(cx + e + 1e-9);
     if (l > r)
         return false;
     *left = l;

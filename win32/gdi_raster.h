@@ -44,6 +44,7 @@ struct GdiArcWalk {
     uint8_t octant;
     bool fadeStart, fadeEnd;    // antialiased: the walk reaches an end of the arc
     int aFrom, aTo;
+    int vMin, vMax;             // the rows it can touch, as offsets upwards from the centre
 };
 enum { GDI_MAX_ARC_WALKS = 24 };
 // Fills the shape's radius, width, mode and rays, and walks (room for GDI_MAX_ARC_WALKS);
@@ -61,6 +62,25 @@ struct GdiBounds {
 GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width);
 GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegrees, int width,
                     const double* ends);
+
+// Whole numbers of doubles without calls into the maths library (|x| < 2^31).
+static inline int GdiFloor(double x)
+{
+    int t = (int)x;
+    return t - (x < t);
+}
+static inline int GdiCeil(double x)
+{
+    int t = (int)x;
+    return t + (x > t);
+}
+// Halves away from zero, as lround.
+static inline int GdiRound(double x)
+{
+    int t = (int)x;
+    double f = x - t;
+    return t + (f >= 0.5) - (f <= -0.5);
+}
 
 // Alpha blend of an opaque colour over a pixel, alpha 0..256.
 static inline uint32_t GdiBlend(uint32_t dst, uint32_t src, uint32_t alpha)

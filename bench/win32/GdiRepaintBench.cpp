@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -65,12 +66,25 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, bo
     QImage image(CLIENT_WIDTH, CLIENT_HEIGHT, QImage::Format_RGB32);
     const GraphCalls& calls = Calls();
     const GraphTools& tools = Tools();
+    using Clock = std::chrono::steady_clock;
+    double calling = 0, releasing = 0;
     for (auto _ : state) {
         image.fill(QColor(0xC8, 0xC8, 0xC8));
+        Clock::time_point t0 = Clock::now();
         HDC dc = GdiCreateImageContext(&image, image.rect());
         PaintGraphCalls(dc, calls, tools);
+        Clock::time_point t1 = Clock::now();
         GdiReleaseContext(dc);
+        Clock::time_point t2 = Clock::now();
+        calling += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        releasing += std::chrono::duration<double, std::milli>(t2 - t1).count();
         benchmark::DoNotOptimize(image.constBits());
+    }
+    // Where the time goes: the calls themselves (recording, on the caller's thread) and
+    // the release (drawing, in bands).
+    if (state.iterations() > 0) {
+        state.counters["calls_ms"] = calling / state.iterations();
+        state.counters["release_ms"] = releasing / state.iterations();
     }
     if (const char* dir = std::getenv("GDI_BENCH_SAVE"))
         image.save(QString::fromUtf8(dir) + "/" + QString::fromUtf8(name) + QString::number(threads)

@@ -45,7 +45,7 @@ protected:
         GdiSetRenderer(GdiRendererFast);
         GdiSetThreadCount(0);
         GdiSetBandCount(0);
-        W32SetAntialiasing(TRUE);
+        W32SetAntialiasing(FALSE);   // the layer's default
     }
 };
 
