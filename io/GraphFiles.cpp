@@ -32,9 +32,9 @@
 // more precise long-double pi: the pixel-exact positions depend on it.
 static const long double LAYOUT_PI = 3.141592653589793;
 
-// A position outside this range would overflow the arc geometry's 32-bit squared
-// distances; a press in the window never gives one.
-#define MAX_COORDINATE 32767
+// Positions are what a press can give: clickX and clickY are unsigned 16-bit values,
+// and the commands keep y as pressed, so anything the writer writes reads back.
+#define MAX_COORDINATE 65535
 
 #define MAX_ARCS (MAX_VERTEX * (MAX_VERTEX - 1))
 #define PATH_BYTES 1024

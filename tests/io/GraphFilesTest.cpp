@@ -301,10 +301,10 @@ const Malformed MALFORMED[] = {
     {"3\n0\n2", "Fisier incorect, linia 3: lipseste coordonata x a varfului 2"},
     {"3\n0\n1 zece 10\n", "Fisier incorect, linia 3: text in locul coordonatei x a varfului 1"},
     {"3\n0\n1 10 10\n99999999999 1 1\n", "Fisier incorect, linia 4: numar prea mare in locul varfului pozitiei 2"},
-    {"3\n0\n1 40000 10\n",
-     "Fisier incorect, linia 3: pozitia 1: coordonatele (40000, 10) ale varfului 1 nu sunt intre 0 si 32767"},
+    {"3\n0\n1 65536 10\n",
+     "Fisier incorect, linia 3: pozitia 1: coordonatele (65536, 10) ale varfului 1 nu sunt intre 0 si 65535"},
     {"3\n0\n1 10 -1\n",
-     "Fisier incorect, linia 3: pozitia 1: coordonatele (10, -1) ale varfului 1 nu sunt intre 0 si 32767"},
+     "Fisier incorect, linia 3: pozitia 1: coordonatele (10, -1) ale varfului 1 nu sunt intre 0 si 65535"},
     {"3\r\n1\r\n1 2 5\r\n2 2 1\r\n", "Fisier incorect, linia 3: arcul 1 (1 2): varful 1 nu are pozitie"},
 };
 
@@ -407,6 +407,31 @@ TEST_F(GraphFiles, RoundTripGivesTheSameGraph)
         for (int j = 1; j <= MAX_VERTEX; j++)
             EXPECT_EQ(Graph.cost[v][j], saved.cost[v][j]) << v << "->" << j;
     }
+}
+
+// A press point is two unsigned 16-bit values, and the commands keep y as pressed: a
+// vertex anywhere in that range is saved, and what is saved reads back.
+TEST_F(GraphFiles, PressPointsAtTheEdgeOfTheirRangeReadBack)
+{
+    ResetGraph();
+    const CommandEffects* w = RecordingWindow();
+    AddVertexCommand(w, 755, 65535);
+    AddVertexCommand(w, 0, 40000);
+    AddVertexCommand(w, 300, 0);
+    Effects.costText = "9";
+    AddArcCommand(w, 755, 65535);
+    AddArcCommand(w, 0, 40000);
+    ASSERT_EQ(Graph.arcCount, 1);
+    GraphStore saved = Graph;
+    Effects.fileNameText = "departe.txt";
+    ClearEffects();
+    SaveFileCommand(w);
+    EXPECT_EQ(ReadText("departe.txt"), "3\n1\n1 2 9\n1 755 65535\n2 0 40000\n3 300 0\n");
+    ClearEffects();
+    EXPECT_TRUE(ReadFileCommand(w));
+    EXPECT_EQ(Effects.events, std::vector<std::string>{});
+    EXPECT_EQ(GraphDifferences(saved, Graph), "");
+    EXPECT_GRAPH_OK();
 }
 
 // The startup file's name is refused in any letter case by both commands; another path to it is not.
