@@ -70,6 +70,9 @@ struct Row {
     void (*change)(GraphStore& g);   // applied to the record before the press, gives the expected record
 };
 
+// Names the row in test lists and failures, instead of a dump of its bytes.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 const std::vector<Row>& OutcomeTable()
 {
     static const std::vector<Row> rows = {

@@ -263,6 +263,9 @@ struct Malformed {
     const char* message;
 };
 
+// Shows the file's content, escaped, in test lists and failures.
+void PrintTo(const Malformed& m, std::ostream* os) { *os << ::testing::PrintToString(std::string(m.content)); }
+
 // One case per reason a file is refused: the box names the line and the fault.
 const Malformed MALFORMED[] = {
     {"", "Fisier incorect, linia 1: lipseste numarul de varfuri"},
