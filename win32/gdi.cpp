@@ -61,6 +61,9 @@ struct DisplayList {
     std::vector<RowSpan> rows;
     std::vector<GdiArcWalk> walks;
     std::vector<const GdiCell*> cells;
+    // At release: the commands of each band in call order, band b's from
+    // binned[binStart[b]] to binned[binStart[b + 1]].
+    std::vector<uint32_t> binStart, binned;
 
     void Clear()
     {
@@ -115,6 +118,7 @@ static HGDIOBJ__ StockWhiteBrush = {ObjectBrush, 0x00FFFFFF, 0};
 static bool AntialiasNewContexts = false;
 static GdiRenderer RendererOfNewContexts = GdiRendererFast;
 static int WantedBands = 0;
+static const int BANDS_PER_THREAD = 4, MIN_BAND_ROWS = 8;
 
 static uint32_t ToPixel(COLORREF c)
 {
@@ -510,15 +514,16 @@ static void DrawBand(void* context, int index)
     s.x1 = dc->clip.right() + 1;
     s.y0 = job.top + index * job.bandHeight;
     s.y1 = std::min(s.y0 + job.bandHeight, job.bottom);
-    const RowSpan* rows = dc->rows.data();
-    const size_t count = dc->commands.size();
-    for (size_t i = 0; i < count; i++) {
-        if (rows[i].y1 < s.y0 || rows[i].y0 >= s.y1)
-            continue;
-        DrawCommand(dc, s, dc->commands[i]);
-    }
+    const Command* commands = dc->commands.data();
+    const uint32_t* binned = dc->list.binned.data();
+    const uint32_t from = dc->list.binStart[index], to = dc->list.binStart[index + 1];
+    for (uint32_t i = from; i < to; i++)
+        DrawCommand(dc, s, commands[binned[i]]);
 }
 
+// Bands several times the threads, so that the threads share the work evenly although
+// the picture's density varies; never thinner than a few rows, whose commands would
+// mostly be set up for nothing.
 static int BandCount(int height)
 {
     if (WantedBands > 0)
@@ -526,7 +531,35 @@ static int BandCount(int height)
     int threads = GdiThreadCount();
     if (threads <= 1)
         return 1;
-    return std::max(1, std::min(threads, height / 8));
+    return std::max(1, std::min(threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS));
+}
+
+// Sorts the commands into the bands their rows reach, keeping the call order in each.
+static void BinCommands(HDC dc, int top, int bandHeight, int bands)
+{
+    DisplayList& list = dc->list;
+    list.binStart.assign(bands + 1, 0);
+    const RowSpan* rows = list.rows.data();
+    const size_t count = list.commands.size();
+    uint32_t* start = list.binStart.data();
+    for (size_t i = 0; i < count; i++) {
+        int b0 = (rows[i].y0 - top) / bandHeight, b1 = (rows[i].y1 - top) / bandHeight;
+        for (int b = b0; b <= b1; b++)
+            start[b + 1]++;
+    }
+    for (int b = 0; b < bands; b++)
+        start[b + 1] += start[b];
+    list.binned.resize(start[bands]);
+    uint32_t* binned = list.binned.data();
+    // Fill from each band's start, then shift the starts back.
+    for (size_t i = 0; i < count; i++) {
+        int b0 = (rows[i].y0 - top) / bandHeight, b1 = (rows[i].y1 - top) / bandHeight;
+        for (int b = b0; b <= b1; b++)
+            binned[start[b]++] = (uint32_t)i;
+    }
+    for (int b = bands; b > 0; b--)
+        start[b] = start[b - 1];
+    start[0] = 0;
 }
 
 // Draws what the fast path has recorded so far into the image.
@@ -544,6 +577,7 @@ static void FlushCommands(HDC dc)
     int bands = BandCount(height);
     job.bandHeight = (height + bands - 1) / bands;
     bands = (height + job.bandHeight - 1) / job.bandHeight;
+    BinCommands(dc, job.top, job.bandHeight, bands);
     GdiRunParallel(bands, DrawBand, &job);
     dc->list.Clear();
 }

@@ -288,11 +288,28 @@ void WalkAliased(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk
 
 // An antialiased walk: each column's pixels across the pen's ring, covered by how far
 // their centres lie from the circle, faded over half a pixel at the arc's ends.
-template <bool A_IS_U>
+//
+// A pixel (a, j) lies d = (a^2 + j^2 - r^2) / 2r from the circle, to first order (the
+// error, d^2 / 2r, is a hundredth of a pixel for the program's radii and cancels between
+// the ring's two sides). Its coverage is reach - |d|, clamped to [0, 1], in 1/256 steps,
+// from the whole number a^2 + j^2 - r^2 kept up to date by additions: no square root, and
+// no branch per pixel. Each column blends the pixels within H of the circle's rounded
+// minor (the aliased walk's), which hold the whole ring: where none of them is cut by the
+// band or the octant's edge, exactly 2H + 1 pixels, those beyond the ring with alpha 0,
+// which keeps the pixel. A pixel's value depends on its place alone, never on the band.
+inline uint32_t RingAlpha(long long e, long long scale, int reach8)
+{
+    e = e < 0 ? -e : e;
+    long long c = reach8 - ((e * scale) >> 16);
+    c = c < 0 ? 0 : c;
+    return (uint32_t)(c > 256 ? 256 : c);
+}
+
+template <bool A_IS_U, int H>
 void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk,
                   const Octant& o, const WalkLimits& l, double reach)
 {
-    const double r = shape.r, r2 = r * r, inverseR = 1.0 / r;
+    const long long r = shape.r, r2 = r * r;
     const int cx = shape.cx, cy = shape.cy, su = o.su, sv = o.sv;
     const uint32_t color = shape.color;
     const ptrdiff_t stride = s.stride;
@@ -300,43 +317,66 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
     const ptrdiff_t minorStep = A_IS_U ? -sv * stride : su;
     const int minorFloor = A_IS_U && sv < 0 ? 1 : 0;
     const double d0x = shape.d0x, d0y = shape.d0y, d1x = shape.d1x, d1y = shape.d1y;
+    const int reach8 = (int)(reach * 256.0 + 0.5);
+    // |j - m| < reach / 0.7 holds the ring in the octant and a little beyond its diagonal.
+    const int h = H > 0 ? H : std::max(1, GdiCeil(reach * 1.4286 - 0.5));
+    const long long scale = (long long)(8388608.0 / (double)r + 0.5);   // 256 * 65536 / 2r
+    const bool fading = walk.fadeStart | walk.fadeEnd;
+    long long excess;
+    long long jc = CircleMinor(r, l.aLo, &excess);
     for (int a = l.aLo; a <= l.aHi; a++) {
-        double m2 = r2 - (double)a * a;
-        if (m2 <= 0)
-            break;
-        double m = std::sqrt(m2);
-        double slope = m * inverseR;   // the minor axis's share of the normal
-        double extent;
-        if (slope >= 0.7) {
-            extent = reach * 1.4286;
-        } else {
-            slope = std::max(slope, 0.5);
-            extent = reach * 2.0;
+        if (a > l.aLo) {
+            excess -= 8LL * a - 4;
+            while (excess <= 0 && jc > 0) {
+                jc--;
+                excess += 8 * jc;
+            }
         }
-        if (a > m + extent)
+        const int own = A_IS_U ? a : a + 1;   // the lowest minor this octant owns
+        if (jc + h < own)
             break;   // the ring has left the octant
-        int jA = std::max({GdiFloor(m - extent) + 1, l.jLo, A_IS_U ? a : a + 1, minorFloor});
-        int jB = std::min(GdiFloor(m + extent), l.jHi);
+        int jA = std::max({(int)jc - h, own, minorFloor, l.jLo});
+        int jB = std::min((int)jc + h, l.jHi);
         if (jA > jB)
             continue;
-        double f = 256.0;
-        if (walk.fadeStart | walk.fadeEnd) {
-            double u = su * (A_IS_U ? a : m), v = sv * (A_IS_U ? m : a);
-            if (walk.fadeStart)
-                f *= Clamp01(d0x * v - d0y * u + 0.5);
-            if (walk.fadeEnd)
-                f *= Clamp01(u * d1y - v * d1x + 0.5);
-            if (f <= 0.0)
-                continue;
+        uint32_t f = 256;
+        if (fading) {
+            // The ends' factors are 1 at half a pixel inside their rays; with the rounded
+            // minor, which is within half a pixel of the exact one, at a whole pixel.
+            double uc = su * (A_IS_U ? a : (double)jc), vc = sv * (A_IS_U ? (double)jc : a);
+            bool nearStart = walk.fadeStart && d0x * vc - d0y * uc < 1.0 + 1e-6;
+            bool nearEnd = walk.fadeEnd && uc * d1y - vc * d1x < 1.0 + 1e-6;
+            if (nearStart | nearEnd) {
+                double m = std::sqrt((double)std::max(0LL, r2 - (long long)a * a));
+                double u = su * (A_IS_U ? a : m), v = sv * (A_IS_U ? m : a);
+                double k = 256.0;
+                if (nearStart)
+                    k *= Clamp01(d0x * v - d0y * u + 0.5);
+                if (nearEnd)
+                    k *= Clamp01(u * d1y - v * d1x + 0.5);
+                if (k <= 0.0)
+                    continue;
+                f = (uint32_t)(k + 0.5);
+            }
         }
+        long long e = (long long)a * a + (long long)jA * jA - r2;
         int x = A_IS_U ? cx + su * a : cx + su * jA;
         int y = A_IS_U ? cy - sv * jA : cy - sv * a;
         uint32_t* p = s.bits + (ptrdiff_t)y * stride + x;
-        // Branch-free: a blend with alpha 0 keeps the pixel, with 256 takes the colour.
+        if (H > 0 && f == 256 && jA == jc - H && jB == jc + H) {
+            // The whole window, a fixed number of pixels.
+            for (int i = 0; i < 2 * H + 1; i++, p += minorStep) {
+                *p = GdiBlend(*p, color, RingAlpha(e, scale, reach8));
+                e += 2 * (jA + i) + 1;
+            }
+            continue;
+        }
         for (int j = jA; j <= jB; j++, p += minorStep) {
-            double coverage = reach - std::fabs((j - m) * slope);
-            coverage = coverage < 0.0 ? 0.0 : (coverage > 1.0 ? 1.0 : coverage);
-            *p = GdiBlend(*p, color, (uint32_t)(coverage * f + 0.5));
+            uint32_t alpha = RingAlpha(e, scale, reach8);
+            if (f < 256)
+                alpha = (alpha * f + 128) >> 8;
+            *p = GdiBlend(*p, color, alpha);
+            e += 2 * j + 1;
         }
     }
 }
@@ -348,10 +388,22 @@ void WalkSmooth(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk&
     WalkLimits l;
     if (!LimitsOf(s, shape, o, 0, 0, reach, walk, &l))
         return;
-    if (o.aIsU)
-        WalkSmoothIn<true>(s, shape, walk, o, l, reach);
-    else
-        WalkSmoothIn<false>(s, shape, walk, o, l, reach);
+    if (shape.width == 1) {
+        if (o.aIsU)
+            WalkSmoothIn<true, 1>(s, shape, walk, o, l, reach);
+        else
+            WalkSmoothIn<false, 1>(s, shape, walk, o, l, reach);
+    } else if (shape.width == 2) {
+        if (o.aIsU)
+            WalkSmoothIn<true, 2>(s, shape, walk, o, l, reach);
+        else
+            WalkSmoothIn<false, 2>(s, shape, walk, o, l, reach);
+    } else {
+        if (o.aIsU)
+            WalkSmoothIn<true, 0>(s, shape, walk, o, l, reach);
+        else
+            WalkSmoothIn<false, 0>(s, shape, walk, o, l, reach);
+    }
 }
 
 // Normalises an arc to counter-clockwise [start, start + sweep], start in [0, 360).
