@@ -9,7 +9,8 @@
 // first other character.
 //
 // The writer never overwrites in place: it writes a temporary file beside the
-// target, flushes and syncs it, and only then renames it over the target.
+// target, flushes and syncs it, and only then renames it over the target. A target
+// the user may not write is refused, as opening it for writing would be.
 #include "io/GraphFiles.h"
 
 #include <errno.h>
@@ -391,6 +392,9 @@ bool SaveGraphFile(const char* fileName)
 {
     char target[PATH_BYTES];
     if (!FileSystemName(fileName, target, sizeof target))
+        return false;
+    // A file that may not be written is not replaced behind its owner's back.
+    if (access(target, F_OK) == 0 && access(target, W_OK) != 0)
         return false;
     // The temporary file sits beside the target, so the rename stays on one file system.
     char temp[PATH_BYTES + 40];

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -550,6 +551,38 @@ TEST_F(GraphFiles, FailedSaveKeepsTheOldFile)
     ASSERT_EQ(stat("old.txt", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(OtherFiles({"folder", "old.txt"}), std::vector<std::string>{});
+}
+
+// A file its owner made read-only is not replaced behind its back: the save says it
+// failed and the file keeps its content. Root may write any file, so as root the save
+// runs in a child process under another user.
+TEST_F(GraphFiles, ReadOnlyFileIsNotReplaced)
+{
+    WriteText("locked.txt", "2\n0\n1 5 5\n");
+    ASSERT_EQ(chmod("locked.txt", 0444), 0);
+    BusyGraph();
+    Effects.fileNameText = "locked.txt";
+    const std::vector<std::string> failed = {BoxEvent("Graful nu a putut fi salvat in fisier", "Salvare graf")};
+    if (geteuid() != 0) {
+        SaveFileCommand(RecordingWindow());
+        EXPECT_EQ(Effects.events, failed);
+    } else {
+        ASSERT_EQ(chmod(scratch.c_str(), 0777), 0);   // the other user may create files beside it
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            SaveFileCommand(RecordingWindow());
+            _exit(Effects.events == failed ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was not reported as failed; 3: no other user";
+    }
+    EXPECT_EQ(ReadText("locked.txt"), "2\n0\n1 5 5\n");
+    EXPECT_EQ(OtherFiles({"locked.txt"}), std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------- random sessions
