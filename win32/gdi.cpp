@@ -29,38 +29,62 @@ enum ContextKind { ContextRecording, ContextImage };
 
 enum CommandType : uint8_t { CommandLine, CommandArc, CommandEllipse, CommandText };
 
-// One recorded drawing call of the fast path.
+// One recorded drawing call of the fast path: the call's own values only, 32 bytes, so
+// that recording writes little memory (memory the bands of the last paint have read, and
+// which must be taken back from their caches).
 struct Command {
     CommandType type;
     bool antialias;
     int16_t width;
-    uint32_t color, color2;   // pen or text colour; brush colour (0xFFRRGGBB)
+    uint32_t color;   // pen or text colour (0xFFRRGGBB)
     union {
         struct {
-            double x0, y0, x1, y1;
+            float x0, y0, x1, y1;
         } line;
-        struct : GdiArcShape {
-            int firstWalk, walkCount;
+        struct {
+            int cx, cy, r;
+            float startAngle, sweepAngle;
         } arc;
         struct {
             int left, top, right, bottom;
+            uint32_t brush;
         } ellipse;
         struct {
-            int x, y, firstCell, cellCount;
+            int x, y, firstChar;
+            uint16_t length, pair;
+            uint32_t background;
         } text;
     };
 };
 
-// The rows a command can touch, scanned by every band.
+// The rows a command can touch.
 struct RowSpan {
     int y0, y1;
 };
 
+// An arc as planned at release: its shape and its walks in the chunk's list.
+struct PlannedArc {
+    GdiArcShape shape;
+    int firstWalk, walkCount;
+};
+
+// Arcs are planned at release, in parallel, PLAN_CHUNK commands at a time, each chunk's
+// plans and walks in lists of its own.
+const int PLAN_CHUNK = 1024;
+
+struct PlanChunkLists {
+    std::vector<PlannedArc> arcs;
+    std::vector<GdiArcWalk> walks;
+    std::vector<int> planOf;   // by command in the chunk: its arc's plan (workers write
+                               // here, not into the commands, which the caller writes)
+};
+
 struct DisplayList {
     std::vector<Command> commands;
-    std::vector<RowSpan> rows;
-    std::vector<GdiArcWalk> walks;
-    std::vector<const GdiCell*> cells;
+    std::vector<RowSpan> rows;   // empty (y0 > y1) for a command outside the clip
+    std::vector<PlanChunkLists> chunks;
+    std::vector<char> chars;                // the texts' bytes
+    std::vector<GdiTextPair*> pairs;        // the texts' colour pairs
     // At release: the commands of each band in call order, band b's from
     // binned[binStart[b]] to binned[binStart[b + 1]].
     std::vector<uint32_t> binStart, binned;
@@ -69,8 +93,8 @@ struct DisplayList {
     {
         commands.clear();
         rows.clear();
-        walks.clear();
-        cells.clear();
+        chars.clear();
+        pairs.clear();
     }
 };
 
@@ -106,8 +130,6 @@ struct HDC__ {
     DisplayList list;
     std::vector<Command>& commands = list.commands;
     std::vector<RowSpan>& rows = list.rows;
-    std::vector<GdiArcWalk>& walks = list.walks;
-    std::vector<const GdiCell*>& cells = list.cells;
     GdiFontCache* font;
 };
 
@@ -188,18 +210,17 @@ static Command NewCommand(CommandType type, HDC dc, int width, uint32_t color)
     c.antialias = dc->antialias;
     c.width = (int16_t)std::min(std::max(width, 1), 1000);
     c.color = color;
-    c.color2 = 0;
     return c;
 }
 
 static void AddLine(HDC dc, double x0, double y0, double x1, double y1)
 {
     Command c = NewCommand(CommandLine, dc, PenPixels(dc->pen), ToPixel(dc->pen->color));
-    c.line.x0 = x0;
-    c.line.y0 = y0;
-    c.line.x1 = x1;
-    c.line.y1 = y1;
-    AddCommand(dc, c, LineBounds(x0, y0, x1, y1, c.width));
+    c.line.x0 = (float)x0;
+    c.line.y0 = (float)y0;
+    c.line.x1 = (float)x1;
+    c.line.y1 = (float)y1;
+    AddCommand(dc, c, LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width));
 }
 
 static void ApplyPen(HDC dc)
@@ -311,18 +332,24 @@ static void CosSin(double degrees, double radians, double* c, double* s)
     }
 }
 
+// cos and sin of an arc's start, then of its end.
+static void ArcEnds(float startAngle, float sweepAngle, double ends[4])
+{
+    const double degree = 3.141592653589793 / 180.0;
+    double endDegrees = (double)startAngle + (double)sweepAngle;
+    CosSin(startAngle, startAngle * degree, &ends[0], &ends[1]);
+    CosSin(endDegrees, endDegrees * degree, &ends[2], &ends[3]);
+}
+
 BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle)
 {
     if (!dc)
         return FALSE;
     const double degree = 3.141592653589793 / 180.0;
-    double endDegrees = (double)startAngle + (double)sweepAngle;
     double start = startAngle * degree;
-    double end = endDegrees * degree;
     double r = radius;
     double ends[4];
-    CosSin(startAngle, start, &ends[0], &ends[1]);
-    CosSin(endDegrees, end, &ends[2], &ends[3]);
+    ArcEnds(startAngle, sweepAngle, ends);
     double exactX = x + r * ends[0], exactY = y - r * ends[1];
     int startX = GdiRound(exactX);
     int startY = GdiRound(exactY);
@@ -338,20 +365,15 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepA
         else
             AddLine(dc, dc->curX, dc->curY, startX, startY);
         if (radius > 0 && radius < 1000000) {
-            GdiArcWalk walks[GDI_MAX_ARC_WALKS];
-            int r32 = (int)radius;
+            // Only the call is kept here; the arc is planned and bounded at release.
             Command c = NewCommand(CommandArc, dc, PenPixels(dc->pen), ToPixel(dc->pen->color));
-            int count = PlanArc(r32, startAngle, sweepAngle, c.width, dc->antialias, ends, &c.arc,
-                                walks);
             c.arc.cx = x;
             c.arc.cy = y;
-            c.arc.color = c.color;
-            c.arc.firstWalk = (int)dc->walks.size();
-            c.arc.walkCount = count;
-            size_t before = dc->commands.size();
-            AddCommand(dc, c, ArcBounds(x, y, r32, startAngle, sweepAngle, c.width, ends));
-            if (dc->commands.size() > before)
-                dc->walks.insert(dc->walks.end(), walks, walks + count);
+            c.arc.r = (int)radius;
+            c.arc.startAngle = startAngle;
+            c.arc.sweepAngle = sweepAngle;
+            dc->commands.push_back(c);
+            dc->rows.push_back({1, 0});
         }
     } else {
         ApplyPen(dc);
@@ -383,7 +405,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
     }
     if (dc->fast) {
         Command c = NewCommand(CommandEllipse, dc, PenPixels(dc->pen), ToPixel(dc->pen->color));
-        c.color2 = ToPixel(dc->brush->color);
+        c.ellipse.brush = ToPixel(dc->brush->color);
         c.ellipse.left = left;
         c.ellipse.top = top;
         c.ellipse.right = right;
@@ -433,19 +455,32 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length)
     }
     if (dc->fast) {
         Command c = NewCommand(CommandText, dc, 1, ToPixel(dc->textColor));
-        c.color2 = ToPixel(dc->bkColor);
+        c.text.background = ToPixel(dc->bkColor);
         c.text.x = x;
         c.text.y = y;
-        c.text.firstCell = (int)dc->cells.size();
-        c.text.cellCount = length;
-        int width = GdiLayoutText(dc->font, text, length, c.color, c.color2, &dc->cells);
+        if (length > 65535)
+            length = 65535;
+        GdiTextPair* pair = GdiTextPairFor(dc->font, c.color, c.text.background);
+        std::vector<GdiTextPair*>& pairs = dc->list.pairs;
+        size_t p = 0;
+        while (p < pairs.size() && pairs[p] != pair)
+            p++;
+        if (p == pairs.size()) {
+            if (p > 65535)
+                return TRUE;
+            pairs.push_back(pair);
+        }
+        c.text.pair = (uint16_t)p;
+        c.text.length = (uint16_t)length;
+        int width = GdiPrepareText(dc->font, pair, text, length);
         int height = GdiFontHeight(dc->font);
         // Glyph ink may leave the box by up to a font height.
         GdiBounds b = {x - height, y - height, x + width + height, y + 2 * height};
         size_t before = dc->commands.size();
+        c.text.firstChar = (int)dc->list.chars.size();
         AddCommand(dc, c, b);
-        if (dc->commands.size() == before)
-            dc->cells.resize(c.text.firstCell);
+        if (dc->commands.size() > before)
+            dc->list.chars.insert(dc->list.chars.end(), text, text + length);
         return TRUE;
     }
     QString unicode;
@@ -468,23 +503,25 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length)
 
 // --- the fast path's drawing ---------------------------------------------------------
 
-static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c)
+static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c, uint32_t index)
 {
     switch (c.type) {
     case CommandLine:
         RasterLine(s, c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width, c.color, c.antialias);
         break;
     case CommandArc: {
-        DrawArcWalks(s, c.arc, dc->walks.data() + c.arc.firstWalk, c.arc.walkCount);
+        const PlanChunkLists& chunk = dc->list.chunks[index / PLAN_CHUNK];
+        const PlannedArc& plan = chunk.arcs[chunk.planOf[index % PLAN_CHUNK]];
+        DrawArcWalks(s, plan.shape, chunk.walks.data() + plan.firstWalk, plan.walkCount);
         break;
     }
     case CommandEllipse:
         RasterEllipse(s, c.ellipse.left, c.ellipse.top, c.ellipse.right, c.ellipse.bottom,
-                      c.width, c.color, c.color2, c.antialias);
+                      c.width, c.color, c.ellipse.brush, c.antialias);
         break;
     case CommandText:
-        RasterText(s, c.text.x, c.text.y, dc->cells.data() + c.text.firstCell, c.text.cellCount,
-                   GdiFontHeight(dc->font));
+        RasterText(s, c.text.x, c.text.y, dc->list.pairs[c.text.pair],
+                   dc->list.chars.data() + c.text.firstChar, c.text.length, GdiFontHeight(dc->font));
         break;
     }
 }
@@ -518,7 +555,7 @@ static void DrawBand(void* context, int index)
     const uint32_t* binned = dc->list.binned.data();
     const uint32_t from = dc->list.binStart[index], to = dc->list.binStart[index + 1];
     for (uint32_t i = from; i < to; i++)
-        DrawCommand(dc, s, commands[binned[i]]);
+        DrawCommand(dc, s, commands[binned[i]], binned[i]);
 }
 
 // Bands several times the threads, so that the threads share the work evenly although
@@ -543,6 +580,8 @@ static void BinCommands(HDC dc, int top, int bandHeight, int bands)
     const size_t count = list.commands.size();
     uint32_t* start = list.binStart.data();
     for (size_t i = 0; i < count; i++) {
+        if (rows[i].y0 > rows[i].y1)
+            continue;
         int b0 = (rows[i].y0 - top) / bandHeight, b1 = (rows[i].y1 - top) / bandHeight;
         for (int b = b0; b <= b1; b++)
             start[b + 1]++;
@@ -553,6 +592,8 @@ static void BinCommands(HDC dc, int top, int bandHeight, int bands)
     uint32_t* binned = list.binned.data();
     // Fill from each band's start, then shift the starts back.
     for (size_t i = 0; i < count; i++) {
+        if (rows[i].y0 > rows[i].y1)
+            continue;
         int b0 = (rows[i].y0 - top) / bandHeight, b1 = (rows[i].y1 - top) / bandHeight;
         for (int b = b0; b <= b1; b++)
             binned[start[b]++] = (uint32_t)i;
@@ -560,6 +601,51 @@ static void BinCommands(HDC dc, int top, int bandHeight, int bands)
     for (int b = bands; b > 0; b--)
         start[b] = start[b - 1];
     start[0] = 0;
+}
+
+// The rows of the clip that bounds b reach, or an empty span when it misses the clip.
+static RowSpan ClippedRows(const QRect& clip, const GdiBounds& b)
+{
+    if (b.x1 < clip.left() || b.x0 > clip.right() || b.y1 < clip.top() || b.y0 > clip.bottom())
+        return {1, 0};
+    return {std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())};
+}
+
+// Plans the arcs of one chunk of commands: their walks and the rows they reach.
+static void PlanChunk(void* context, int chunk)
+{
+    HDC dc = static_cast<HDC>(context);
+    DisplayList& list = dc->list;
+    PlanChunkLists& out = list.chunks[chunk];
+    out.arcs.clear();
+    out.walks.clear();
+    out.planOf.resize(PLAN_CHUNK);
+    size_t from = (size_t)chunk * PLAN_CHUNK;
+    size_t to = std::min(list.commands.size(), from + PLAN_CHUNK);
+    for (size_t i = from; i < to; i++) {
+        const Command& c = list.commands[i];
+        if (c.type != CommandArc)
+            continue;
+        double ends[4];
+        ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
+        RowSpan rows = ClippedRows(dc->clip, ArcBounds(c.arc.cx, c.arc.cy, c.arc.r, c.arc.startAngle,
+                                                       c.arc.sweepAngle, c.width, ends));
+        list.rows[i] = rows;
+        if (rows.y0 > rows.y1)
+            continue;
+        GdiArcWalk walks[GDI_MAX_ARC_WALKS];
+        PlannedArc plan;
+        int count = PlanArc(c.arc.r, c.arc.startAngle, c.arc.sweepAngle, c.width, c.antialias,
+                            ends, &plan.shape, walks);
+        plan.shape.cx = c.arc.cx;
+        plan.shape.cy = c.arc.cy;
+        plan.shape.color = c.color;
+        plan.firstWalk = (int)out.walks.size();
+        plan.walkCount = count;
+        out.planOf[i - from] = (int)out.arcs.size();
+        out.arcs.push_back(plan);
+        out.walks.insert(out.walks.end(), walks, walks + count);
+    }
 }
 
 // Draws what the fast path has recorded so far into the image.
@@ -577,6 +663,10 @@ static void FlushCommands(HDC dc)
     int bands = BandCount(height);
     job.bandHeight = (height + bands - 1) / bands;
     bands = (height + job.bandHeight - 1) / job.bandHeight;
+    int chunks = (int)((dc->commands.size() + PLAN_CHUNK - 1) / PLAN_CHUNK);
+    if ((int)dc->list.chunks.size() < chunks)
+        dc->list.chunks.resize(chunks);
+    GdiRunParallel(chunks, PlanChunk, dc);
     BinCommands(dc, job.top, job.bandHeight, bands);
     GdiRunParallel(bands, DrawBand, &job);
     dc->list.Clear();

@@ -17,13 +17,13 @@
 
 namespace {
 
-struct PairTable {
-    uint32_t text, background;
-    const GdiCell* latin[256];
-    std::unordered_map<uint32_t, const GdiCell*> other;
-};
-
 }  // namespace
+
+// Cells by the text's own bytes, so drawing looks each one up in one step.
+struct GdiTextPair {
+    uint32_t text, background;
+    const GdiCell* byByte[256];
+};
 
 struct GdiFontCache {
     QFont font;
@@ -32,8 +32,8 @@ struct GdiFontCache {
     std::unordered_map<uint32_t, const GdiGlyph*> other;
     std::deque<GdiGlyph> glyphs;
     std::deque<GdiCell> cells;
-    std::vector<std::unique_ptr<PairTable>> pairs;
-    PairTable* lastPair;
+    std::vector<std::unique_ptr<GdiTextPair>> pairs;
+    GdiTextPair* lastPair;
 };
 
 static std::vector<std::unique_ptr<GdiFontCache>>& Caches()
@@ -153,9 +153,9 @@ static const GdiCell* MakeCell(GdiFontCache* cache, const GdiGlyph* glyph, uint3
     return &cell;
 }
 
-static PairTable* PairOf(GdiFontCache* cache, uint32_t text, uint32_t background)
+GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t text, uint32_t background)
 {
-    PairTable* last = cache->lastPair;
+    GdiTextPair* last = cache->lastPair;
     if (last && last->text == text && last->background == background)
         return last;
     for (auto& pair : cache->pairs)
@@ -163,51 +163,37 @@ static PairTable* PairOf(GdiFontCache* cache, uint32_t text, uint32_t background
             cache->lastPair = pair.get();
             return pair.get();
         }
-    std::unique_ptr<PairTable> pair(new PairTable());
+    std::unique_ptr<GdiTextPair> pair(new GdiTextPair());
     pair->text = text;
     pair->background = background;
-    std::fill(std::begin(pair->latin), std::end(pair->latin), nullptr);
+    std::fill(std::begin(pair->byByte), std::end(pair->byByte), nullptr);
     cache->pairs.push_back(std::move(pair));
     cache->lastPair = cache->pairs.back().get();
     return cache->lastPair;
 }
 
-int GdiLayoutText(GdiFontCache* cache, const char* text, int length, uint32_t textColor,
-                  uint32_t backgroundColor, std::vector<const GdiCell*>* cells)
+int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length)
 {
-    PairTable* pair = PairOf(cache, textColor, backgroundColor);
     int width = 0;
     for (int i = 0; i < length; i++) {
-        uint32_t codePoint = AnsiCodePoint((unsigned char)text[i]);
-        const GdiCell* cell;
-        if (codePoint < 256) {
-            cell = pair->latin[codePoint];
-            if (!cell)
-                cell = pair->latin[codePoint] =
-                    MakeCell(cache, GlyphOf(cache, codePoint), textColor, backgroundColor);
-        } else {
-            auto found = pair->other.find(codePoint);
-            if (found != pair->other.end()) {
-                cell = found->second;
-            } else {
-                cell = MakeCell(cache, GlyphOf(cache, codePoint), textColor, backgroundColor);
-                pair->other[codePoint] = cell;
-            }
-        }
-        cells->push_back(cell);
+        unsigned char byte = (unsigned char)text[i];
+        const GdiCell* cell = pair->byByte[byte];
+        if (!cell)
+            cell = pair->byByte[byte] = MakeCell(cache, GlyphOf(cache, AnsiCodePoint(byte)),
+                                                  pair->text, pair->background);
         width += cell->glyph->advance;
     }
     return width;
 }
 
-void RasterText(const GdiSurface& s, int x, int y, const GdiCell* const* cells, int count,
-                int height)
+void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, const char* text,
+                int count, int height)
 {
     int yA = std::max(y, s.y0), yB = std::min(y + height, s.y1);
     if (yA < yB) {
         int cellX = x;
         for (int i = 0; i < count; i++) {
-            const GdiCell* cell = cells[i];
+            const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
             int advance = cell->glyph->advance;
             int xA = std::max(cellX, s.x0), xB = std::min(cellX + advance, s.x1);
             if (xA < xB) {
@@ -229,7 +215,7 @@ void RasterText(const GdiSurface& s, int x, int y, const GdiCell* const* cells, 
     // Glyphs whose ink leaves their cells are blended over the finished box.
     int cellX = x;
     for (int i = 0; i < count; i++) {
-        const GdiCell* cell = cells[i];
+        const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
         const GdiGlyph* g = cell->glyph;
         if (cell->pixels.empty()) {
             int gx = cellX + g->maskX, gy = y + g->maskY;

@@ -34,13 +34,17 @@ struct GdiCell {
 GdiFontCache* GdiFontCacheFor(const QFont& font);
 int GdiFontHeight(const GdiFontCache* cache);
 
-// Appends the cells of Windows-1252 text in the given colours; returns the text's width.
-int GdiLayoutText(GdiFontCache* cache, const char* text, int length, uint32_t textColor,
-                  uint32_t backgroundColor, std::vector<const GdiCell*>* cells);
+// The cells of one pair of text and background colours, made on first use and kept.
+struct GdiTextPair;
+GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t textColor, uint32_t backgroundColor);
 
-// Draws laid-out text with its top-left corner at (x, y): the opaque box of the cells'
+// Makes the cells Windows-1252 text needs in a pair (on the painting thread) and returns
+// the text's width. Text so prepared may then be drawn from any thread.
+int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length);
+
+// Draws prepared text with its top-left corner at (x, y): the opaque box of the cells'
 // width and the font's height, the glyphs over it.
-void RasterText(const GdiSurface& s, int x, int y, const GdiCell* const* cells, int count,
-                int height);
+void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, const char* text,
+                int length, int height);
 
 #endif
