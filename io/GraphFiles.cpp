@@ -10,14 +10,17 @@
 //
 // The writer never overwrites in place: it writes a temporary file beside the
 // target, flushes and syncs it, and only then renames it over the target. A target
-// the user may not write is refused, as opening it for writing would be.
+// the user may not write is refused, as opening it for writing would be, and a
+// symbolic link is followed to the file it names.
 #include "io/GraphFiles.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -393,14 +396,20 @@ bool SaveGraphFile(const char* fileName)
     char target[PATH_BYTES];
     if (!FileSystemName(fileName, target, sizeof target))
         return false;
+    // Through a symbolic link the file it names is written, and the link stays.
+    static char linked[PATH_MAX];
+    struct stat entry;
+    const char* path = target;
+    if (lstat(target, &entry) == 0 && S_ISLNK(entry.st_mode) && realpath(target, linked) != NULL)
+        path = linked;
     // A file that may not be written is not replaced behind its owner's back.
-    if (access(target, F_OK) == 0 && access(target, W_OK) != 0)
+    if (access(path, F_OK) == 0 && access(path, W_OK) != 0)
         return false;
     // The temporary file sits beside the target, so the rename stays on one file system.
-    char temp[PATH_BYTES + 40];
+    char temp[PATH_MAX + 40];
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-        snprintf(temp, sizeof temp, "%s.%ld-%d.tmp", target, (long)getpid(), attempt);
+        snprintf(temp, sizeof temp, "%s.%ld-%d.tmp", path, (long)getpid(), attempt);
         fd = open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
@@ -408,7 +417,7 @@ bool SaveGraphFile(const char* fileName)
     if (fd < 0)
         return false;
     struct stat old;
-    if (stat(target, &old) == 0 && S_ISREG(old.st_mode))
+    if (stat(path, &old) == 0 && S_ISREG(old.st_mode))
         fchmod(fd, old.st_mode & 07777);   // an overwritten file keeps its permissions
     FILE* f = fdopen(fd, "w");
     if (f == NULL) {
@@ -419,7 +428,7 @@ bool SaveGraphFile(const char* fileName)
     bool written = WriteGraph(f) && fflush(f) == 0 && fsync(fileno(f)) == 0;
     if (fclose(f) != 0)
         written = false;
-    if (written && rename(temp, target) != 0)
+    if (written && rename(temp, path) != 0)
         written = false;
     if (!written)
         unlink(temp);

@@ -585,6 +585,23 @@ TEST_F(GraphFiles, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(OtherFiles({"locked.txt"}), std::vector<std::string>{});
 }
 
+// Saving under the name of a symbolic link writes the file it names; the link stays.
+TEST_F(GraphFiles, SaveThroughALinkWritesTheLinkedFile)
+{
+    fs::create_directory("sub");
+    WriteText("sub/real.txt", "2\n0\n1 5 5\n");
+    fs::create_symlink("sub/real.txt", "link.txt");
+    ResetGraph();
+    AddTestVertex(10, 20);
+    Effects.fileNameText = "link.txt";
+    SaveFileCommand(RecordingWindow());
+    EXPECT_EQ(Effects.events, (std::vector<std::string>{BoxEvent("Graful a fost salvat in fisier", "Salvare graf")}));
+    EXPECT_TRUE(fs::is_symlink("link.txt"));
+    EXPECT_EQ(ReadText("sub/real.txt"), "1\n0\n1 10 20\n");
+    EXPECT_EQ(OtherFiles({"sub", "link.txt"}), std::vector<std::string>{});
+    EXPECT_EQ(std::distance(fs::directory_iterator("sub"), fs::directory_iterator()), 1);
+}
+
 // ---------------------------------------------------------------- random sessions
 
 // Long sessions of presses in every mode, mostly on or near vertices, with mode changes,
