@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -123,6 +124,13 @@ int GdiThreadCount(void)
 {
     if (WantedThreads > 0)
         return WantedThreads;
+    // For measuring the whole program on fewer cores.
+    static const int fromEnvironment = [] {
+        const char* text = std::getenv("CORVALEN_GDI_THREADS");
+        return text ? std::atoi(text) : 0;
+    }();
+    if (fromEnvironment > 0)
+        return fromEnvironment;
     int hardware = (int)std::thread::hardware_concurrency();
     return hardware > 0 ? hardware : 1;
 }
