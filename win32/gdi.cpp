@@ -135,8 +135,8 @@ struct HDC__ {
 
 static HGDIOBJ__ StockBlackPen = {ObjectPen, 0x00000000, 1};
 static HGDIOBJ__ StockWhiteBrush = {ObjectBrush, 0x00FFFFFF, 0};
-// Aliased by default: antialiased arcs cost about twice the repaint budget of the largest
-// graph (see the repaint benchmark), aliased ones fit it.
+// Aliased by default: the largest graph's antialiased repaint still takes a few
+// milliseconds more than one 16 ms frame (see the repaint benchmark); aliased fits it.
 static bool AntialiasNewContexts = false;
 static GdiRenderer RendererOfNewContexts = GdiRendererFast;
 static int WantedBands = 0;

@@ -286,7 +286,7 @@ HDC W32CreateImageDC(int width, int height);
 COLORREF W32GetPixel(HDC dc, int x, int y);
 BOOL W32SaveImage(HDC dc, const char* pngPath);
 void W32DeleteDC(HDC dc);
-// Antialiased drawing for every context made from now on (on by default).
+// Antialiased drawing for every context made from now on (off by default: the largest graph repaints antialiased in about 18-21 ms on 15 cores, over one 16 ms frame).
 void W32SetAntialiasing(BOOL on);
 
 // Paints a window's client area (erase of the invalid region, WM_PAINT, children) into a PNG.
