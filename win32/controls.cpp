@@ -27,6 +27,7 @@ enum {
     STATUS_HEIGHT = 22,        // the bar's height, for the 11-pixel default font
     STATUS_GRIP = 16,          // the size grip's square at the right end
     STATUS_MAX_PARTS = 256,
+    LINE_EDIT_SIDE = 2,        // the blank a line edit keeps on each side of its text
 };
 
 namespace {
@@ -59,7 +60,9 @@ public:
     explicit FitValidator(QLineEdit* edit) : QValidator(edit), edit(edit) {}
     State validate(QString& input, int&) const override
     {
-        int room = edit->contentsRect().width() - 2 * 2 - 1;   // side margins and the caret
+        QMargins margins = edit->textMargins();
+        int room = edit->contentsRect().width() - 2 * LINE_EDIT_SIDE - margins.left() -
+                   margins.right() - 1;   // the line edit's own sides, the text margins and the caret
         return edit->fontMetrics().horizontalAdvance(input) <= room ? Acceptable : Invalid;
     }
 
@@ -335,6 +338,10 @@ HWND CreateControl(const char* className, const char* text, DWORD style, DWORD e
         kind = KindEdit;
         QLineEdit* edit = new QLineEdit(caption, parentWidget);
         edit->setFrame((style & WS_BORDER) != 0);
+        // A borderless edit control writes across its whole client area: the 22-pixel cost
+        // and start fields hold three digits, as the commands read them.
+        if (!(style & WS_BORDER))
+            edit->setTextMargins(-LINE_EDIT_SIDE, 0, -LINE_EDIT_SIDE, 0);
         edit->setFocusPolicy(focus);
         if (!(style & ES_AUTOHSCROLL_STYLE))
             edit->setValidator(new FitValidator(edit));

@@ -387,16 +387,17 @@ TEST_F(RoutingTest, CommandIds)
 }
 
 // A whole arc added as a user would: cost typed in the start mode, then the arc mode.
+// The narrow field takes the three digits the command reads.
 TEST_F(RoutingTest, AddArcReadsTheTypedCost)
 {
-    TypeInto(CostEdit, "37");
+    TypeInto(CostEdit, "250");
     PressRadio(105);
     EXPECT_FALSE(ProcessingEnabled(CostEdit));
     Press(300, 300);
     EXPECT_EQ(StatusPart(1), " Selectati extremitatea finala ");
     EXPECT_EQ(Graph.firstSelected, 3);
     Press(100, 100);
-    EXPECT_EQ(Graph.cost[3][1], 37);
+    EXPECT_EQ(Graph.cost[3][1], 250);
     EXPECT_EQ(StatusPart(1), " Selectati extremitatea initiala ");
     EXPECT_GRAPH_OK();
     EXPECT_TRUE(Boxes.boxes.empty());

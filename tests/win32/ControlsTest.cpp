@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +149,35 @@ TEST_F(ControlsTest, EditFieldTakesTypingAndReadsBackAnsi)
     EXPECT_GE(strlen(text), 2u);
     EXPECT_LT(strlen(text), 9u);
     EXPECT_EQ(std::string("123456789").substr(0, strlen(text)), text);
+}
+
+// The rightmost column of the field's picture that holds a dark (text) pixel; -1 for none.
+static int RightmostTextColumn(QWidget* field)
+{
+    QImage image = field->grab().toImage();
+    for (int x = image.width() - 1; x >= 0; x--)
+        for (int y = 0; y < image.height(); y++)
+            if (qGray(image.pixel(x, y)) < 100)
+                return x;
+    return -1;
+}
+
+// The 22-pixel field, like the cost and start fields, holds three digits (costs up to 999),
+// all in view: the third one is drawn beside the second rather than scrolling the text.
+TEST_F(ControlsTest, NarrowFieldHoldsThreeDigitsInView)
+{
+    QLineEdit* edit = static_cast<QLineEdit*>(WidgetOf(shell.edit));
+    char text[16];
+    Click(shell.edit, QPoint(5, 10));
+    edit->selectAll();
+    TypeText(edit, "99");
+    int twoEnd = RightmostTextColumn(edit);
+    TypeText(edit, "99");   // the fourth digit does not fit
+    GetWindowTextA(shell.edit, text, sizeof text);
+    EXPECT_STREQ(text, "999");
+    int threeEnd = RightmostTextColumn(edit);
+    EXPECT_GE(threeEnd - twoEnd, edit->fontMetrics().horizontalAdvance('9') - 1) << twoEnd << " " << threeEnd;
+    EXPECT_LT(threeEnd, edit->width());
 }
 
 TEST_F(ControlsTest, StatusBarPartsFollowTheirRightEdgesAlongTheBottom)
