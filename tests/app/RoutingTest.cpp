@@ -4,10 +4,13 @@
 // message box answered by the test, which notes where each box stood.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -401,6 +404,61 @@ TEST_F(RoutingTest, AddArcReadsTheTypedCost)
     EXPECT_EQ(StatusPart(1), " Selectati extremitatea initiala ");
     EXPECT_GRAPH_OK();
     EXPECT_TRUE(Boxes.boxes.empty());
+}
+
+// Whether an action asks for the graph area to be repainted: the picture is brought up to
+// date, vertex 1 is moved in the record behind the window's back (nothing invalidated), the
+// action runs, and the client image shows whether the vertex was drawn again at its new place.
+bool Repaints(const std::function<void()>& action)
+{
+    const char* path = "routing-repaint.png";
+    InvalidateRect(MainWindow, nullptr, TRUE);
+    EXPECT_TRUE(W32SaveClientImage(MainWindow, path));
+    Graph.posX[1] = 150;
+    Graph.posY[1] = 450;
+    action();
+    W32ProcessEvents();
+    EXPECT_TRUE(W32SaveClientImage(MainWindow, path));
+    QImage image(path);
+    remove(path);
+    // Inside the new disc, clear of its number: white once drawn there, background before.
+    return image.pixel(150 + 6, 450 + 6) == qRgb(255, 255, 255);
+}
+
+// The router repaints after every press in the window and every mode press, in the start
+// mode too; not for a notification that fails the region test, a double click's second press,
+// the walk-throughs' own refusals, a read of the startup file's name, a save or another id.
+TEST_F(RoutingTest, RepaintsAfterPressesAndReadsOnly)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        bool repaints;
+    } cases[] = {
+        {"press in the start mode", [] { Press(600, 500); }, true},
+        {"mode press on 103", [] { PressRadio(103); }, true},
+        {"mode press on the group's caption row",
+         [] { SendMessageA(MainWindow, WM_PARENTNOTIFY, WM_LBUTTONDOWN, MAKELPARAM(880, 22)); }, true},
+        {"notification left of the panel",
+         [] { SendMessageA(MainWindow, WM_PARENTNOTIFY, WM_LBUTTONDOWN, MAKELPARAM(700, 45)); }, false},
+        {"double click's second press",
+         [] { SendMessageA(MainWindow, WM_LBUTTONDBLCLK, 0, MAKELPARAM(600, 500)); }, false},
+        {"Dijkstra from the start field's 0", [] { Press(886, 422); }, false},
+        {"read of the startup file's name", [] { SendMessageA(MainWindow, WM_COMMAND, ID_READ, 0); }, false},
+        {"read of a missing file",
+         [] {
+             TypeInto(FileNameEdit, "lipsa-e.txt");
+             SendMessageA(MainWindow, WM_COMMAND, ID_READ, 0);
+         },
+         true},
+        {"save refused", [] { SendMessageA(MainWindow, WM_COMMAND, ID_SAVE, 0); }, false},
+        {"id 7", [] { SendMessageA(MainWindow, WM_COMMAND, 7, 0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        EXPECT_EQ(Repaints(c.action), c.repaints);
+    }
 }
 
 // A radio press between the two presses of a move drops the pick.
