@@ -98,6 +98,17 @@ TEST_F(MainWindowTest, EveryControlIsBuiltAsThePanelNeedsIt)
     }
 }
 
+// The layer numbers windows in the order they are made: the table's order, the status bar last.
+TEST_F(MainWindowTest, ControlsAreCreatedInTableOrder)
+{
+    uintptr_t previous = (uintptr_t)MainWindow;
+    for (const ControlCase& c : CONTROLS) {
+        EXPECT_GT((uintptr_t)*c.handle, previous) << c.name;
+        previous = (uintptr_t)*c.handle;
+    }
+    EXPECT_GT((uintptr_t)StatusBar, previous);
+}
+
 TEST_F(MainWindowTest, StartsInTheNoActionModeWithRadio107Checked)
 {
     for (int id = 101; id <= 107; id++)
