@@ -29,17 +29,21 @@ enum ContextKind { ContextRecording, ContextImage };
 
 enum CommandType : uint8_t { CommandLine, CommandArc, CommandEllipse, CommandText };
 
-// One recorded drawing call of the fast path: the call's own values only, 32 bytes, so
+// One recorded drawing call of the fast path: the call's own values only, 28 bytes, so
 // that recording writes little memory (memory the bands of the last paint have read, and
-// which must be taken back from their caches).
+// which must be taken back from their caches). Whether the paint is antialiased is decided
+// for the whole list at release, so a command holds what either mode needs.
 struct Command {
     CommandType type;
-    bool antialias;
     int16_t width;
     uint32_t color;   // pen or text colour (0xFFRRGGBB)
     union {
         struct {
+            // The exact ends, drawn antialiased; aliased, the end is the whole point
+            // (GdiRound(x1) + roundX, GdiRound(y1) + roundY): AngleArc's line ends at the
+            // arc's exact start, or at that start rounded.
             float x0, y0, x1, y1;
+            int8_t roundX, roundY;
         } line;
         struct {
             int cx, cy, r;
@@ -85,6 +89,7 @@ struct DisplayList {
     std::vector<PlanChunkLists> chunks;
     std::vector<char> chars;                // the texts' bytes
     std::vector<GdiTextPair*> pairs;        // the texts' colour pairs
+    bool antialias;                         // decided at release, for every command
     // At release: the commands of each band in call order, band b's from
     // binned[binStart[b]] to binned[binStart[b + 1]].
     std::vector<uint32_t> binStart, binned;
@@ -123,7 +128,9 @@ struct HDC__ {
     QImage* target;
     QImage* ownedImage;   // W32CreateImageDC's image, freed with the context
     QRect clip;
-    bool antialias;
+    bool antialias;       // the QPainter path's mode; the fast path's when forced
+    bool automatic;       // the fast path decides at release from smoothCost
+    double smoothCost;    // estimated antialiased drawing of every call so far, in ns
     bool fast;            // recorded and drawn by the layer's rasteriser, else QPainter
     QPainter* painter;
     // the fast path's display list
@@ -135,9 +142,11 @@ struct HDC__ {
 
 static HGDIOBJ__ StockBlackPen = {ObjectPen, 0x00000000, 1};
 static HGDIOBJ__ StockWhiteBrush = {ObjectBrush, 0x00FFFFFF, 0};
-// Aliased by default: the largest graph's antialiased repaint still takes a few
-// milliseconds more than one 16 ms frame (see the repaint benchmark); aliased fits it.
-static bool AntialiasNewContexts = false;
+// Automatic by default: the largest graph's antialiased repaint takes more than one 16 ms
+// frame (see the repaint benchmark) while aliased fits it, so each paint is antialiased
+// only when its calls are cheap enough to draw so well within the frame.
+enum AntialiasMode { AntialiasOff, AntialiasOn, AntialiasAuto };
+static AntialiasMode AntialiasNewContexts = AntialiasAuto;
 static GdiRenderer RendererOfNewContexts = GdiRendererFast;
 static int WantedBands = 0;
 static const int BANDS_PER_THREAD = 4, MIN_BAND_ROWS = 8;
@@ -186,7 +195,10 @@ static HDC NewContext(ContextKind kind)
     dc->curY = 0;
     dc->target = nullptr;
     dc->ownedImage = nullptr;
-    dc->antialias = AntialiasNewContexts;
+    // The QPainter path draws each call at once, before any choice could be made: aliased.
+    dc->antialias = AntialiasNewContexts == AntialiasOn;
+    dc->automatic = AntialiasNewContexts == AntialiasAuto;
+    dc->smoothCost = 0.0;
     dc->fast = false;
     dc->painter = nullptr;
     dc->font = nullptr;
@@ -205,22 +217,88 @@ static void AddCommand(HDC dc, const Command& command, const GdiBounds& b)
 
 static Command NewCommand(CommandType type, HDC dc, int width, uint32_t color)
 {
+    (void)dc;
     Command c;
     c.type = type;
-    c.antialias = dc->antialias;
     c.width = (int16_t)std::min(std::max(width, 1), 1000);
     c.color = color;
     return c;
 }
 
-static void AddLine(HDC dc, double x0, double y0, double x1, double y1)
+// --- the automatic choice ------------------------------------------------------------
+//
+// An automatic context paints antialiased when its calls, all of them wherever the clip
+// lies, are estimated to draw antialiased within AUTO_BUDGET_NS on one core: 6 ms on two
+// cores, well within a 16 ms frame with the calls themselves, the erase and the rest of the
+// repaint, and with room for a busy machine (measured drawing ran up to 1.4 times the
+// estimate under load). The estimate is the sum of each call's cost, in nanoseconds of this
+// machine's antialiased drawing on one core (calibrated by the GDI repaint benchmark's
+// estimate runs: the complete 99-vertex graph is about 88 ms, a complete 36-vertex graph
+// about 12 ms), so the choice follows from the calls alone: never from the clip, the
+// threads or the bands, and a partial repaint chooses as the full one did. A context read
+// before its release (W32GetPixel) chooses from the calls made so far.
+const double AUTO_BUDGET_NS = 12.0e6;
+const double ARC_NS = 150.0, ARC_PIXEL_NS = 6.0;        // per arc, per ring pixel
+const double LINE_NS = 300.0, LINE_PIXEL_NS = 4.0;      // per line, per pixel of its box
+const double ELLIPSE_NS = 100.0, ELLIPSE_PIXEL_NS = 24.0;
+const double TEXT_NS = 100.0, TEXT_PIXEL_NS = 0.5;      // per text, per pixel of its box
+
+// The ring an arc walks: its length times the pixels each step blends (2 H + 1).
+static double ArcCost(int r, float sweepDegrees, int width)
+{
+    double sweep = std::min(std::fabs((double)sweepDegrees), 360.0);
+    double length = r * sweep * (3.141592653589793 / 180.0);
+    return ARC_NS + ARC_PIXEL_NS * length * (2 * width + 1);
+}
+
+static double LineCost(double x0, double y0, double x1, double y1, int width)
+{
+    double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+    return LINE_NS + LINE_PIXEL_NS * (length + 3.0) * (width + 3.0);
+}
+
+static double EllipseCost(int left, int top, int right, int bottom, int width)
+{
+    double w = std::fabs((double)right - left) + 2.0 * width + 2.0;
+    double h = std::fabs((double)bottom - top) + 2.0 * width + 2.0;
+    return ELLIPSE_NS + ELLIPSE_PIXEL_NS * w * h;
+}
+
+static double TextCost(int width, int height)
+{
+    return TEXT_NS + TEXT_PIXEL_NS * (double)width * height;
+}
+
+static bool PaintsAntialiased(HDC dc)
+{
+    return dc->automatic ? dc->smoothCost <= AUTO_BUDGET_NS : dc->antialias;
+}
+
+// The difference of a whole point from a float's rounding, in the room a line command has.
+static int8_t RoundingOffset(int whole, float exact)
+{
+    long long d = (long long)whole - (long long)std::llround((double)exact);
+    return (int8_t)std::min(std::max(d, -127LL), 127LL);
+}
+
+// A line from a whole point to an exact end, drawn aliased to the end's whole point.
+static void AddLine(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
 {
     Command c = NewCommand(CommandLine, dc, PenPixels(dc->pen), ToPixel(dc->pen->color));
     c.line.x0 = (float)x0;
     c.line.y0 = (float)y0;
     c.line.x1 = (float)x1;
     c.line.y1 = (float)y1;
-    AddCommand(dc, c, LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width));
+    c.line.roundX = RoundingOffset(wholeX1, c.line.x1);
+    c.line.roundY = RoundingOffset(wholeY1, c.line.y1);
+    dc->smoothCost += LineCost(x0, y0, x1, y1, c.width);
+    // The exact end's bounds, a pixel wider, hold the aliased line too.
+    GdiBounds b = LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width);
+    b.x0--;
+    b.y0--;
+    b.x1++;
+    b.y1++;
+    AddCommand(dc, c, b);
 }
 
 static void ApplyPen(HDC dc)
@@ -289,7 +367,7 @@ BOOL LineTo(HDC dc, int x, int y)
     if (dc->kind == ContextRecording) {
         Record(dc, "LineTo %d %d pen=%08X/%d", x, y, dc->pen->color, dc->pen->width);
     } else if (dc->fast) {
-        AddLine(dc, dc->curX, dc->curY, x, y);
+        AddLine(dc, dc->curX, dc->curY, x, y, x, y);
     } else {
         ApplyPen(dc);
         dc->painter->drawLine(QPointF(dc->curX, dc->curY), QPointF(x, y));
@@ -359,12 +437,10 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepA
         Record(dc, "AngleArc %d %d %u %g %g pen=%08X/%d", x, y, (unsigned)radius,
                (double)startAngle, (double)sweepAngle, dc->pen->color, dc->pen->width);
     } else if (dc->fast) {
-        // The line to the arc's start, then the arc.
-        if (dc->antialias)
-            AddLine(dc, dc->curX, dc->curY, exactX, exactY);
-        else
-            AddLine(dc, dc->curX, dc->curY, startX, startY);
+        // The line to the arc's start (exact, or rounded when aliased), then the arc.
+        AddLine(dc, dc->curX, dc->curY, exactX, exactY, startX, startY);
         if (radius > 0 && radius < 1000000) {
+            dc->smoothCost += ArcCost((int)radius, sweepAngle, PenPixels(dc->pen));
             // Only the call is kept here; the arc is planned and bounded at release.
             Command c = NewCommand(CommandArc, dc, PenPixels(dc->pen), ToPixel(dc->pen->color));
             c.arc.cx = x;
@@ -410,6 +486,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
         c.ellipse.top = top;
         c.ellipse.right = right;
         c.ellipse.bottom = bottom;
+        dc->smoothCost += EllipseCost(left, top, right, bottom, c.width);
         int reach = c.width + 2;
         GdiBounds b = {std::min(left, right) - reach, std::min(top, bottom) - reach,
                        std::max(left, right) + reach, std::max(top, bottom) + reach};
@@ -474,6 +551,7 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length)
         c.text.length = (uint16_t)length;
         int width = GdiPrepareText(dc->font, pair, text, length);
         int height = GdiFontHeight(dc->font);
+        dc->smoothCost += TextCost(width, height);
         // Glyph ink may leave the box by up to a font height.
         GdiBounds b = {x - height, y - height, x + width + height, y + 2 * height};
         size_t before = dc->commands.size();
@@ -507,7 +585,11 @@ static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c, uint32_t 
 {
     switch (c.type) {
     case CommandLine:
-        RasterLine(s, c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width, c.color, c.antialias);
+        if (dc->list.antialias)
+            RasterLine(s, c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width, c.color, true);
+        else
+            RasterLine(s, c.line.x0, c.line.y0, GdiRound(c.line.x1) + c.line.roundX,
+                       GdiRound(c.line.y1) + c.line.roundY, c.width, c.color, false);
         break;
     case CommandArc: {
         const PlanChunkLists& chunk = dc->list.chunks[index / PLAN_CHUNK];
@@ -517,7 +599,7 @@ static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c, uint32_t 
     }
     case CommandEllipse:
         RasterEllipse(s, c.ellipse.left, c.ellipse.top, c.ellipse.right, c.ellipse.bottom,
-                      c.width, c.color, c.ellipse.brush, c.antialias);
+                      c.width, c.color, c.ellipse.brush, dc->list.antialias);
         break;
     case CommandText:
         RasterText(s, c.text.x, c.text.y, dc->list.pairs[c.text.pair],
@@ -635,7 +717,7 @@ static void PlanChunk(void* context, int chunk)
             continue;
         GdiArcWalk walks[GDI_MAX_ARC_WALKS];
         PlannedArc plan;
-        int count = PlanArc(c.arc.r, c.arc.startAngle, c.arc.sweepAngle, c.width, c.antialias,
+        int count = PlanArc(c.arc.r, c.arc.startAngle, c.arc.sweepAngle, c.width, list.antialias,
                             ends, &plan.shape, walks);
         plan.shape.cx = c.arc.cx;
         plan.shape.cy = c.arc.cy;
@@ -663,6 +745,7 @@ static void FlushCommands(HDC dc)
     int bands = BandCount(height);
     job.bandHeight = (height + bands - 1) / bands;
     bands = (height + job.bandHeight - 1) / job.bandHeight;
+    dc->list.antialias = PaintsAntialiased(dc);
     int chunks = (int)((dc->commands.size() + PLAN_CHUNK - 1) / PLAN_CHUNK);
     if ((int)dc->list.chunks.size() < chunks)
         dc->list.chunks.resize(chunks);
@@ -787,7 +870,24 @@ void W32DeleteDC(HDC dc)
 
 void W32SetAntialiasing(BOOL on)
 {
-    AntialiasNewContexts = on != FALSE;
+    AntialiasNewContexts = on != FALSE ? AntialiasOn : AntialiasOff;
+}
+
+void W32SetAntialiasingAuto(void)
+{
+    AntialiasNewContexts = AntialiasAuto;
+}
+
+bool GdiPaintsAntialiased(HDC dc)
+{
+    if (!dc || dc->kind != ContextImage)
+        return false;
+    return dc->fast ? PaintsAntialiased(dc) : dc->antialias;
+}
+
+double GdiAntialiasedCost(HDC dc)
+{
+    return dc && dc->kind == ContextImage ? dc->smoothCost : 0.0;
 }
 
 void GdiSetRenderer(GdiRenderer renderer)

@@ -22,5 +22,9 @@ void GdiSetRenderer(GdiRenderer renderer);   // for contexts made from now on
 void GdiSetThreadCount(int threads);         // 0: one per core
 int GdiThreadCount(void);                    // the threads a paint uses
 void GdiSetBandCount(int bands);             // 0: chosen from the threads and the rows
+// Whether the context's paint is drawn antialiased: forced, or in the automatic mode as
+// chosen from its calls so far; and the estimate that choice is made from.
+bool GdiPaintsAntialiased(HDC dc);
+double GdiAntialiasedCost(HDC dc);
 
 #endif

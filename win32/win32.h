@@ -286,8 +286,15 @@ HDC W32CreateImageDC(int width, int height);
 COLORREF W32GetPixel(HDC dc, int x, int y);
 BOOL W32SaveImage(HDC dc, const char* pngPath);
 void W32DeleteDC(HDC dc);
-// Antialiased drawing for every context made from now on (off by default: the largest graph repaints antialiased in about 18-21 ms on 15 cores, over one 16 ms frame).
+// Antialiasing of the contexts made from now on. By default it is automatic: each paint is
+// drawn antialiased when its calls are small enough to be drawn so within half a 16 ms frame
+// on two cores, else aliased, decided at release from the calls alone (never the clip or the
+// thread count). The largest graph (99 vertices, 9702 arcs) repaints antialiased in about
+// 23 ms on 15 cores and 53 ms on two, over one frame, so it is drawn aliased, while smaller
+// graphs are smooth. W32SetAntialiasing forces it on or off; W32SetAntialiasingAuto goes back
+// to the automatic choice.
 void W32SetAntialiasing(BOOL on);
+void W32SetAntialiasingAuto(void);
 
 // Paints a window's client area (erase of the invalid region, WM_PAINT, children) into a PNG.
 BOOL W32SaveClientImage(HWND hwnd, const char* pngPath);

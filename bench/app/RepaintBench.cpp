@@ -53,24 +53,30 @@ static HWND OpenWindow(void)
     return window;
 }
 
-static void Repaint(benchmark::State& state, bool antialiased)
+// antialiased: 0 aliased, 1 antialiased, -1 the layer's automatic choice (its default).
+static void Repaint(benchmark::State& state, int antialiased)
 {
     HWND window = OpenWindow();
     if (window == nullptr || !LoadCompleteGraph()) {
         state.SkipWithError("no window or no graph");
         return;
     }
-    W32SetAntialiasing(antialiased ? TRUE : FALSE);
+    if (antialiased < 0)
+        W32SetAntialiasingAuto();
+    else
+        W32SetAntialiasing(antialiased ? TRUE : FALSE);
     for (auto _ : state)
         W32RepaintNow(window);
     state.counters["arcs"] = Graph.arcCount;
 }
 
-static void BM_FullRepaint(benchmark::State& state) { Repaint(state, false); }
-static void BM_FullRepaintAntialiased(benchmark::State& state) { Repaint(state, true); }
+static void BM_FullRepaint(benchmark::State& state) { Repaint(state, 0); }
+static void BM_FullRepaintAntialiased(benchmark::State& state) { Repaint(state, 1); }
+static void BM_FullRepaintAutomatic(benchmark::State& state) { Repaint(state, -1); }
 
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRepaintAntialiased)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRepaintAutomatic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,8 @@
 // The GDI part's repaint: erase of a client-size image and every GDI call of one paint of
 // the complete 99-vertex graph (9702 arcs with ten-digit costs), fast path and QPainter,
-// aliased and antialiased, on all cores and on two.
+// aliased, antialiased and chosen automatically, on all cores and on two; and the
+// automatic choice's estimate against the antialiased drawing it estimates, for complete
+// graphs of several sizes.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/win32/gdi_repaint_bench
 // GDI_BENCH_SAVE=dir also writes each variant's picture there as a PNG.
 #include <benchmark/benchmark.h>
@@ -41,13 +43,16 @@ const ArcGeometryFunction Geometry = ProgramGeometry;
 const ArcGeometryFunction Geometry = EquilateralArc;
 #endif
 
-const GraphCalls& Calls()
+// The complete graph of n vertices (2 <= n <= 99).
+const GraphCalls& Calls(int n = 99)
 {
-    static GraphCalls calls;
-    if (calls.arcs.empty())
-        BuildCompleteGraph(&calls, 99, Geometry);
-    return calls;
+    static GraphCalls calls[100];
+    if (calls[n].arcs.empty())
+        BuildCompleteGraph(&calls[n], n, Geometry);
+    return calls[n];
 }
+
+enum Smoothing { Aliased, Antialiased, Automatic };
 
 const GraphTools& Tools()
 {
@@ -55,16 +60,21 @@ const GraphTools& Tools()
     return tools;
 }
 
-void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, bool antialias,
-             int threads)
+void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Smoothing smoothing,
+             int threads, int vertices = 99)
 {
     GdiSetRenderer(renderer);
     GdiSetThreadCount(threads);
     if (const char* bands = std::getenv("GDI_BENCH_BANDS"))
         GdiSetBandCount(std::atoi(bands));
-    W32SetAntialiasing(antialias ? TRUE : FALSE);
+    if (smoothing == Automatic)
+        W32SetAntialiasingAuto();
+    else
+        W32SetAntialiasing(smoothing == Antialiased ? TRUE : FALSE);
     QImage image(CLIENT_WIDTH, CLIENT_HEIGHT, QImage::Format_RGB32);
-    const GraphCalls& calls = Calls();
+    const GraphCalls& calls = Calls(vertices);
+    double estimate = 0;
+    bool smooth = false;
     const GraphTools& tools = Tools();
     using Clock = std::chrono::steady_clock;
     double calling = 0, releasing = 0;
@@ -74,6 +84,8 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, bo
         HDC dc = GdiCreateImageContext(&image, image.rect());
         PaintGraphCalls(dc, calls, tools);
         Clock::time_point t1 = Clock::now();
+        estimate = GdiAntialiasedCost(dc);
+        smooth = GdiPaintsAntialiased(dc);
         GdiReleaseContext(dc);
         Clock::time_point t2 = Clock::now();
         calling += std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -91,30 +103,47 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, bo
                        + ".png");
     state.counters["arcs"] = (double)calls.arcs.size();
     state.counters["threads"] = GdiThreadCount();
+    // The automatic choice's estimate of antialiased drawing on one core, and its choice.
+    state.counters["estimate_ms"] = estimate / 1e6;
+    state.counters["antialiased"] = smooth ? 1 : 0;
     GdiSetThreadCount(0);
     GdiSetRenderer(GdiRendererFast);
+    W32SetAntialiasingAuto();
 }
 
 void BM_FastAliased(benchmark::State& state)
 {
-    Repaint(state, "fast-aliased-", GdiRendererFast, false, (int)state.range(0));
+    Repaint(state, "fast-aliased-", GdiRendererFast, Aliased, (int)state.range(0));
 }
 void BM_FastAntialiased(benchmark::State& state)
 {
-    Repaint(state, "fast-antialiased-", GdiRendererFast, true, (int)state.range(0));
+    Repaint(state, "fast-antialiased-", GdiRendererFast, Antialiased, (int)state.range(0));
+}
+void BM_FastAutomatic(benchmark::State& state)
+{
+    Repaint(state, "fast-automatic-", GdiRendererFast, Automatic, (int)state.range(0));
 }
 void BM_QPainterAliased(benchmark::State& state)
 {
-    Repaint(state, "qpainter-aliased-", GdiRendererQPainter, false, 1);
+    Repaint(state, "qpainter-aliased-", GdiRendererQPainter, Aliased, 1);
 }
 void BM_QPainterAntialiased(benchmark::State& state)
 {
-    Repaint(state, "qpainter-antialiased-", GdiRendererQPainter, true, 1);
+    Repaint(state, "qpainter-antialiased-", GdiRendererQPainter, Antialiased, 1);
+}
+// The estimate against the time: antialiased on one core, complete graphs of n vertices
+// (release_ms is the drawing the estimate stands for).
+void BM_EstimateAntialiased(benchmark::State& state)
+{
+    Repaint(state, "estimate-", GdiRendererFast, Antialiased, 1, (int)state.range(0));
 }
 
 // Argument: threads (0: one per core).
 BENCHMARK(BM_FastAliased)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastAntialiased)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FastAutomatic)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EstimateAntialiased)->Arg(7)->Arg(20)->Arg(30)->Arg(36)->Arg(40)->Arg(50)->Arg(70)->Arg(99)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QPainterAliased)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QPainterAntialiased)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,6 @@
 // The layer's GDI on real images (the fast rasteriser and the QPainter path, aliased and
-// antialiased), the recording context, and the fast rasteriser against the ideal circle and
-// against itself painted in parallel bands.
+// antialiased), the recording context, the fast rasteriser against the ideal circle and
+// against itself painted in parallel bands, and the automatic choice of antialiasing.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 
@@ -45,7 +46,7 @@ protected:
         GdiSetRenderer(GdiRendererFast);
         GdiSetThreadCount(0);
         GdiSetBandCount(0);
-        W32SetAntialiasing(FALSE);   // the layer's default
+        W32SetAntialiasingAuto();   // the layer's default
     }
 };
 
@@ -378,22 +379,35 @@ TEST_F(Gdi, AntialiasedCircleCoversItsLengthTimesThePenWidthOnce)
 
 // --- parallel bands ------------------------------------------------------------------
 
-QImage PaintCompleteGraph(int threads, int bands, bool antialias, COLORREF erase)
+enum Smoothing { Aliased, Antialiased, Automatic };
+
+// One paint of the complete graph of n vertices into a client-size image, clipped to clip
+// (the whole image when empty).
+QImage PaintCompleteGraph(int n, Smoothing smoothing, int threads, int bands, COLORREF erase,
+                          QRect clip = QRect())
 {
-    static GraphCalls calls;
-    if (calls.arcs.empty())
-        BuildCompleteGraph(&calls, 99, EquilateralArc);
+    static GraphCalls calls[100];
+    if (calls[n].arcs.empty())
+        BuildCompleteGraph(&calls[n], n, EquilateralArc);
     static GraphTools tools = MakeGraphTools();
     GdiSetRenderer(GdiRendererFast);
     GdiSetThreadCount(threads);
     GdiSetBandCount(bands);
-    W32SetAntialiasing(antialias ? TRUE : FALSE);
+    if (smoothing == Automatic)
+        W32SetAntialiasingAuto();
+    else
+        W32SetAntialiasing(smoothing == Antialiased ? TRUE : FALSE);
     QImage image(994, 631, QImage::Format_RGB32);
     image.fill(QColor(erase & 0xFF, (erase >> 8) & 0xFF, (erase >> 16) & 0xFF));
-    HDC dc = GdiCreateImageContext(&image, image.rect());
-    PaintGraphCalls(dc, calls, tools);
+    HDC dc = GdiCreateImageContext(&image, clip.isEmpty() ? image.rect() : clip);
+    PaintGraphCalls(dc, calls[n], tools);
     GdiReleaseContext(dc);
     return image;
+}
+
+QImage PaintCompleteGraph(int threads, int bands, bool antialias, COLORREF erase)
+{
+    return PaintCompleteGraph(99, antialias ? Antialiased : Aliased, threads, bands, erase);
 }
 
 TEST_F(Gdi, BandsOnManyThreadsPaintTheCompleteGraphExactlyAsOneBand)
@@ -413,6 +427,71 @@ TEST_F(Gdi, BandsOnManyThreadsPaintTheCompleteGraphExactlyAsOneBand)
             for (int x = 0; x < serial.width(); x += 3)
                 changed += serial.pixel(x, y) != qRgb(0xC8, 0xC8, 0xC8);
         EXPECT_GT(changed, 20000);
+    }
+}
+
+// --- the automatic choice of antialiasing ----------------------------------------------
+
+// Grey pixels (a mix of black and white) away from every vertex: only a partly covered
+// pixel at the edge of a black arc on white makes one, since the aliased arcs are pure
+// black, the labels red and the grey of the vertex numbers lies inside the discs.
+int GreyPixelsAwayFromVertices(const QImage& image, int n)
+{
+    GraphCalls calls;
+    BuildCompleteGraph(&calls, n, EquilateralArc);
+    int grey = 0;
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++) {
+            QRgb p = image.pixel(x, y);
+            if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p) || qRed(p) == 0 || qRed(p) == 255)
+                continue;
+            bool nearVertex = false;
+            for (int v = 1; v <= n && !nearVertex; v++)
+                nearVertex = std::abs(x - calls.x[v]) <= 16 && std::abs(y - calls.y[v]) <= 16;
+            grey += !nearVertex;
+        }
+    return grey;
+}
+
+TEST_F(Gdi, AutomaticModeSmoothsASmallGraphAndDrawsTheLargestAliasedAsTheForcedModesDo)
+{
+    struct Case {
+        int vertices;
+        bool smooth;
+    } cases[] = {{2, true}, {7, true}, {20, true}, {99, false}};
+    for (const Case& k : cases) {
+        QImage aliased = PaintCompleteGraph(k.vertices, Aliased, 0, 0, WHITE);
+        QImage smooth = PaintCompleteGraph(k.vertices, Antialiased, 0, 0, WHITE);
+        QImage automatic = PaintCompleteGraph(k.vertices, Automatic, 0, 0, WHITE);
+        EXPECT_EQ(GreyPixelsAwayFromVertices(aliased, k.vertices), 0) << k.vertices;
+        EXPECT_GT(GreyPixelsAwayFromVertices(smooth, k.vertices), 20 * k.vertices) << k.vertices;
+        EXPECT_EQ(GreyPixelsAwayFromVertices(automatic, k.vertices) > 0, k.smooth) << k.vertices;
+        EXPECT_TRUE(automatic == (k.smooth ? smooth : aliased)) << k.vertices << " vertices";
+    }
+}
+
+TEST_F(Gdi, AutomaticChoiceDependsOnTheCallsNotOnThreadsBandsOrTheClip)
+{
+    for (int n : {7, 99}) {
+        QImage serial = PaintCompleteGraph(n, Automatic, 1, 1, 0x00C8C8C8);
+        EXPECT_TRUE(serial == PaintCompleteGraph(n, Automatic, 2, 0, 0x00C8C8C8)) << n;
+        EXPECT_TRUE(serial == PaintCompleteGraph(n, Automatic, 8, 37, 0x00C8C8C8)) << n;
+        EXPECT_TRUE(serial == PaintCompleteGraph(n, Automatic, 0, 0, 0x00C8C8C8)) << n;
+        // A partial repaint, whose clip holds only a few of the calls, chooses as the full
+        // paint did: its pixels are the full picture's.
+        GraphCalls calls;
+        BuildCompleteGraph(&calls, n, EquilateralArc);
+        const GraphArcCall& first = calls.arcs[0];   // around its label, on its arc
+        const QRect clip(first.labelX - 20, first.labelY - 15, 40, 30);
+        QImage part = PaintCompleteGraph(n, Automatic, 2, 0, 0x00C8C8C8, clip);
+        int differing = 0, painted = 0;
+        for (int y = clip.top(); y <= clip.bottom(); y++)
+            for (int x = clip.left(); x <= clip.right(); x++) {
+                differing += part.pixel(x, y) != serial.pixel(x, y);
+                painted += part.pixel(x, y) != qRgb(0xC8, 0xC8, 0xC8);
+            }
+        EXPECT_EQ(differing, 0) << n;
+        EXPECT_GT(painted, 20) << n;
     }
 }
 
