@@ -495,4 +495,49 @@ TEST_F(Gdi, AutomaticChoiceDependsOnTheCallsNotOnThreadsBandsOrTheClip)
     }
 }
 
+// --- the rasteriser's pictures, fixed ---------------------------------------------------
+
+// FNV-1a over the pixels.
+uint64_t PictureHash(const QImage& image)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++) {
+            QRgb p = image.pixel(x, y) & 0xFFFFFF;
+            for (int k = 0; k < 3; k++) {
+                h ^= (p >> (8 * k)) & 0xFF;
+                h *= 1099511628211ull;
+            }
+        }
+    return h;
+}
+
+// The complete 99-vertex graph's arcs, connecting lines and vertex discs (no text, whose
+// glyphs come from the system's font) hash to the pictures the rasteriser has drawn since
+// its aliased and antialiased walks were settled: a faster rasteriser must draw the same
+// pixels.
+TEST_F(Gdi, CompleteGraphWithoutTextIsTheSettledPicture)
+{
+    GraphCalls calls;
+    BuildCompleteGraph(&calls, 99, EquilateralArc);
+    for (GraphArcCall& a : calls.arcs)
+        a.label[0] = 0;
+    GraphTools tools = MakeGraphTools();
+    struct Case {
+        bool antialias;
+        uint64_t hash;
+    } cases[] = {{false, 0xe52dfac6009e905cull}, {true, 0x3bda3fb072b12736ull}};
+    for (const Case& k : cases) {
+        GdiSetThreadCount(3);
+        W32SetAntialiasing(k.antialias ? TRUE : FALSE);
+        QImage image(994, 631, QImage::Format_RGB32);
+        image.fill(QColor(0xC8, 0xC8, 0xC8));
+        HDC dc = GdiCreateImageContext(&image, image.rect());
+        PaintGraphCalls(dc, calls, tools);
+        GdiReleaseContext(dc);
+        EXPECT_EQ(PictureHash(image), k.hash) << std::hex << "antialias " << k.antialias << ": 0x"
+                                              << PictureHash(image);
+    }
+}
+
 }  // namespace
