@@ -149,7 +149,7 @@ enum AntialiasMode { AntialiasOff, AntialiasOn, AntialiasAuto };
 static AntialiasMode AntialiasNewContexts = AntialiasAuto;
 static GdiRenderer RendererOfNewContexts = GdiRendererFast;
 static int WantedBands = 0;
-static const int BANDS_PER_THREAD = 4, MIN_BAND_ROWS = 8;
+static const int BANDS_PER_THREAD = 2, MIN_BAND_ROWS = 8;
 
 static uint32_t ToPixel(COLORREF c)
 {
@@ -640,9 +640,11 @@ static void DrawBand(void* context, int index)
         DrawCommand(dc, s, commands[binned[i]], binned[i]);
 }
 
-// Bands several times the threads, so that the threads share the work evenly although
-// the picture's density varies; never thinner than a few rows, whose commands would
-// mostly be set up for nothing.
+// Bands twice the threads, so that the threads share the work evenly although the
+// picture's density varies, yet few: an arc that crosses several bands is set up in each
+// (the complete graph's aliased repaint took about 12-14 ms on 15 cores with four bands a
+// thread, 11 ms with two; on two threads 18.8 ms with eight bands, 17.5 ms with four).
+// Never thinner than a few rows, whose commands would mostly be set up for nothing.
 static int BandCount(int height)
 {
     if (WantedBands > 0)

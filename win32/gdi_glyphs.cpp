@@ -197,16 +197,21 @@ void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, cons
             int advance = cell->glyph->advance;
             int xA = std::max(cellX, s.x0), xB = std::min(cellX + advance, s.x1);
             if (xA < xB) {
-                for (int yy = yA; yy < yB; yy++) {
-                    uint32_t* row = s.bits + (ptrdiff_t)yy * s.stride;
-                    if (!cell->pixels.empty()) {
-                        // Cells are a few pixels wide: a plain loop beats a call.
-                        const uint32_t* from = cell->pixels.data() + (size_t)(yy - y) * advance
-                                               + (xA - cellX);
-                        for (int xx = xA; xx < xB; xx++)
-                            row[xx] = *from++;
-                    } else
-                        std::fill(row + xA, row + xB, cell->background);
+                // In locals, read once: the pixel stores could otherwise alias them.
+                const int n = xB - xA;
+                uint32_t* row = s.bits + (ptrdiff_t)yA * s.stride + xA;
+                const ptrdiff_t stride = s.stride;
+                if (!cell->pixels.empty()) {
+                    // Cells are a few pixels wide: a plain loop beats a call.
+                    const uint32_t* from = cell->pixels.data() + (size_t)(yA - y) * advance
+                                           + (xA - cellX);
+                    for (int yy = yA; yy < yB; yy++, row += stride, from += advance)
+                        for (int k = 0; k < n; k++)
+                            row[k] = from[k];
+                } else {
+                    const uint32_t background = cell->background;
+                    for (int yy = yA; yy < yB; yy++, row += stride)
+                        std::fill(row, row + n, background);
                 }
             }
             cellX += advance;

@@ -243,6 +243,9 @@ void WalkAliasedIn(const GdiSurface& s, const GdiArcShape& shape, const Octant& 
     const uint32_t color = shape.color;
     const unsigned jSpan = (unsigned)(l.jHi - l.jLo);
     const bool zeroMinorOwned = !(A_IS_U && sv < 0);
+    // In locals: the pixel stores could otherwise alias the surface's fields.
+    uint32_t* const bits = s.bits;
+    const ptrdiff_t stride = s.stride;
     for (int a = l.aLo; a <= l.aHi; a++) {
         if (a > l.aLo) {
             excess -= 8LL * a - 4;
@@ -261,7 +264,7 @@ void WalkAliasedIn(const GdiSurface& s, const GdiArcShape& shape, const Octant& 
         int x = A_IS_U ? cx + su * a : cx + su * (int)j;
         int y = A_IS_U ? cy - sv * (int)j : cy - sv * a;
         if (THIN)
-            s.bits[(ptrdiff_t)y * s.stride + x] = color;   // the limits keep it inside
+            bits[(ptrdiff_t)y * stride + x] = color;   // the limits keep it inside
         else
             StampInside(s, x, y, width, lo, color);
     }
