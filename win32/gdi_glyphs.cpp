@@ -186,8 +186,16 @@ int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int
     return width;
 }
 
-void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, const char* text,
-                int count, int height)
+static bool ReferenceText = false;
+
+void GdiSetReferenceText(bool on)
+{
+    ReferenceText = on;
+}
+
+// The reference: each cell's rows in turn, then the ink that leaves its cell.
+static void RasterTextReference(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
+                                const char* text, int count, int height)
 {
     int yA = std::max(y, s.y0), yB = std::min(y + height, s.y1);
     if (yA < yB) {
@@ -238,4 +246,10 @@ void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, cons
         }
         cellX += g->advance;
     }
+}
+
+void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, const char* text,
+                int count, int height)
+{
+    RasterTextReference(s, x, y, pair, text, count, height);
 }

@@ -47,4 +47,8 @@ int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int
 void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, const char* text,
                 int length, int height);
 
+// For tests: RasterText draws with the plain reference path (cell by cell, then the ink
+// that leaves its cell), which every faster path must match pixel for pixel.
+void GdiSetReferenceText(bool on);
+
 #endif

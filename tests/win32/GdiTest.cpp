@@ -9,10 +9,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <tuple>
 
 #include "bench/win32/GdiGraphCalls.h"
+#include "win32/gdi_glyphs.h"
 #include "win32/gdi_internal.h"
 #include "win32/win32.h"
 
@@ -46,6 +48,7 @@ protected:
         GdiSetRenderer(GdiRendererFast);
         GdiSetThreadCount(0);
         GdiSetBandCount(0);
+        GdiSetReferenceText(false);
         W32SetAntialiasingAuto();   // the layer's default
     }
 };
@@ -537,6 +540,79 @@ TEST_F(Gdi, CompleteGraphWithoutTextIsTheSettledPicture)
         GdiReleaseContext(dc);
         EXPECT_EQ(PictureHash(image), k.hash) << std::hex << "antialias " << k.antialias << ": 0x"
                                               << PictureHash(image);
+    }
+}
+
+// --- text against the reference path ---------------------------------------------------
+
+// The labels of the complete graph (every box overlapping arcs and other boxes), painted
+// with the text path against the plain reference one, across bands, threads and a clip
+// that cuts through boxes: the same pixels.
+TEST_F(Gdi, CompleteGraphWithTextIsTheReferenceTextPathsPicture)
+{
+    GraphCalls calls;
+    BuildCompleteGraph(&calls, 99, EquilateralArc);
+    const GraphArcCall& first = calls.arcs[0];
+    const QRect clips[] = {QRect(), QRect(first.labelX + 7, first.labelY + 5, 301, 123)};
+    struct Case {
+        Smoothing smoothing;
+        int threads, bands, clip;
+    } cases[] = {{Aliased, 1, 1, 0}, {Aliased, 2, 0, 0}, {Aliased, 8, 37, 0}, {Aliased, 3, 7, 1},
+                 {Antialiased, 0, 0, 0}, {Antialiased, 4, 11, 1}};
+    for (const Case& k : cases) {
+        GdiSetReferenceText(true);
+        QImage reference = PaintCompleteGraph(99, k.smoothing, k.threads, k.bands, 0x00C8C8C8,
+                                              clips[k.clip]);
+        GdiSetReferenceText(false);
+        QImage image = PaintCompleteGraph(99, k.smoothing, k.threads, k.bands, 0x00C8C8C8,
+                                          clips[k.clip]);
+        int differing = 0, red = 0;
+        for (int y = 0; y < image.height(); y++)
+            for (int x = 0; x < image.width(); x++) {
+                differing += image.pixel(x, y) != reference.pixel(x, y);
+                red += qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 60;
+            }
+        EXPECT_EQ(differing, 0) << k.smoothing << " " << k.threads << " " << k.bands << " " << k.clip;
+        EXPECT_GT(red, k.clip ? 1000 : 20000) << "the labels are there";
+    }
+}
+
+// Texts whose glyphs' ink leaves their cells, boxes cut by each edge of the clip, boxes
+// wholly outside, empty and one-byte texts, on colour pairs of their own.
+TEST_F(Gdi, TextCutByTheClipIsTheReferenceTextPathsPicture)
+{
+    const char* texts[] = {"jf/W_|", "1234567890", "g", "", "\xC2\x6A\xE2\xEE\xDE", "Tf,j;"};
+    const QRect clip(40, 30, 120, 60);
+    for (int threads : {1, 3}) {
+        QImage pictures[2];
+        for (int reference = 0; reference < 2; reference++) {
+            GdiSetReferenceText(reference == 1);
+            GdiSetRenderer(GdiRendererFast);
+            GdiSetThreadCount(threads);
+            GdiSetBandCount(threads == 1 ? 1 : 9);
+            W32SetAntialiasing(FALSE);
+            pictures[reference] = QImage(200, 120, QImage::Format_RGB32);
+            pictures[reference].fill(QColor(0x40, 0x80, 0xC0));
+            HDC dc = GdiCreateImageContext(&pictures[reference], clip);
+            int at = 0;
+            for (int y = 18; y <= 88; y += 7)
+                for (int x = 25; x <= 150; x += 31, at++) {
+                    SetTextColor(dc, at % 3 ? BLACK : RED);
+                    SetBkColor(dc, at % 2 ? WHITE : GREEN);
+                    const char* text = texts[at % 6];
+                    TextOutA(dc, x, y, text, (int)std::strlen(text));
+                }
+            TextOutA(dc, -5, 150, "99", 2);
+            GdiReleaseContext(dc);
+        }
+        int differing = 0, changed = 0;
+        for (int y = 0; y < 120; y++)
+            for (int x = 0; x < 200; x++) {
+                differing += pictures[0].pixel(x, y) != pictures[1].pixel(x, y);
+                changed += pictures[0].pixel(x, y) != qRgb(0x40, 0x80, 0xC0);
+            }
+        EXPECT_EQ(differing, 0) << threads;
+        EXPECT_GT(changed, clip.width() * clip.height() / 2) << threads;
     }
 }
 
