@@ -232,41 +232,65 @@ inline void StampInside(const GdiSurface& s, int x, int y, int width, int lo, ui
     }
 }
 
+// One step of a along the circle: the rounded minor at a from the one at a - 1, with excess
+// = 4 (r^2 - a^2) - (2j - 1)^2 kept up to date. The minor falls by at most one a step
+// inside an octant, so that step is taken without a branch (both outcomes computed, one
+// kept): the loop-carried work is a subtraction, a comparison and a selection. The loop
+// after it catches the rare second step at the diagonal.
+inline void CircleStep(int a, long long* excess, int* j)
+{
+    long long e1 = *excess - (8LL * a - 4);
+    int down = (e1 <= 0) & (*j > 0);
+    // A mask rather than a selection, which the compiler would make a branch.
+    *excess = e1 + (-(long long)down & (8LL * (*j - 1)));
+    *j -= down;
+    while (*excess <= 0 && *j > 0) {
+        --*j;
+        *excess += 8LL * *j;
+    }
+}
+
 // An aliased walk: one pixel (or stamp) per step of a, at the circle's rounded minor.
-template <bool A_IS_U, bool THIN>
+// W is the pen's width when 1 or 2 (a 2-pixel pen's stamp is the pixel and the three to
+// its right and below), else 0.
+template <bool A_IS_U, int W>
 void WalkAliasedIn(const GdiSurface& s, const GdiArcShape& shape, const Octant& o,
                    const WalkLimits& l, int lo)
 {
     long long excess;
-    long long j = CircleMinor(shape.r, l.aLo, &excess);
+    int j = (int)CircleMinor(shape.r, l.aLo, &excess);
     const int cx = shape.cx, cy = shape.cy, su = o.su, sv = o.sv, width = shape.width;
     const uint32_t color = shape.color;
     const unsigned jSpan = (unsigned)(l.jHi - l.jLo);
+    const int jLo = l.jLo, aLo = l.aLo, aHi = l.aHi;
     const bool zeroMinorOwned = !(A_IS_U && sv < 0);
     // In locals: the pixel stores could otherwise alias the surface's fields.
     uint32_t* const bits = s.bits;
     const ptrdiff_t stride = s.stride;
-    for (int a = l.aLo; a <= l.aHi; a++) {
-        if (a > l.aLo) {
-            excess -= 8LL * a - 4;
-            long long step = excess <= 0 && j > 0;
-            j -= step;
-            excess += step * 8 * j;
-            while (excess <= 0 && j > 0) {
-                j--;
-                excess += 8 * j;
-            }
-        }
+    // A 2-pixel stamp wholly inside the surface: its top-left in [x0, x1 - 2] x [y0, y1 - 2].
+    const unsigned xSpan = (unsigned)(s.x1 - 2 - s.x0), ySpan = (unsigned)(s.y1 - 2 - s.y0);
+    const int sx0 = s.x0, sy0 = s.y0;
+    const bool roomy = s.x1 - s.x0 >= 2 && s.y1 - s.y0 >= 2;
+    for (int a = aLo; a <= aHi; a++) {
+        if (a > aLo)
+            CircleStep(a, &excess, &j);
         if (A_IS_U ? j < a : j <= a)
             break;   // past the diagonal: the rest belongs to the next octant
-        if ((unsigned)(j - l.jLo) > jSpan || (j == 0 && !zeroMinorOwned))
+        if ((unsigned)(j - jLo) > jSpan || (j == 0 && !zeroMinorOwned))
             continue;
-        int x = A_IS_U ? cx + su * a : cx + su * (int)j;
-        int y = A_IS_U ? cy - sv * (int)j : cy - sv * a;
-        if (THIN)
+        int x = A_IS_U ? cx + su * a : cx + su * j;
+        int y = A_IS_U ? cy - sv * j : cy - sv * a;
+        if (W == 1) {
             bits[(ptrdiff_t)y * stride + x] = color;   // the limits keep it inside
-        else
+        } else if (W == 2 && roomy && (unsigned)(x - sx0) <= xSpan && (unsigned)(y - sy0) <= ySpan) {
+            uint32_t* p = bits + (ptrdiff_t)y * stride + x;
+            p[0] = color;
+            p[1] = color;
+            p[stride] = color;
+            p[stride + 1] = color;
+        } else {
             StampInside(s, x, y, width, lo, color);
+        }
     }
 }
 
@@ -281,12 +305,21 @@ void WalkAliased(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk
     WalkLimits l;
     if (!LimitsOf(s, shape, o, lo, hi, 0.5 + width, walk, &l))
         return;
-    if (o.aIsU)
-        width > 1 ? WalkAliasedIn<true, false>(s, shape, o, l, lo)
-                  : WalkAliasedIn<true, true>(s, shape, o, l, lo);
-    else
-        width > 1 ? WalkAliasedIn<false, false>(s, shape, o, l, lo)
-                  : WalkAliasedIn<false, true>(s, shape, o, l, lo);
+    if (o.aIsU) {
+        if (width == 1)
+            WalkAliasedIn<true, 1>(s, shape, o, l, lo);
+        else if (width == 2)
+            WalkAliasedIn<true, 2>(s, shape, o, l, lo);
+        else
+            WalkAliasedIn<true, 0>(s, shape, o, l, lo);
+    } else {
+        if (width == 1)
+            WalkAliasedIn<false, 1>(s, shape, o, l, lo);
+        else if (width == 2)
+            WalkAliasedIn<false, 2>(s, shape, o, l, lo);
+        else
+            WalkAliasedIn<false, 0>(s, shape, o, l, lo);
+    }
 }
 
 // An antialiased walk: each column's pixels across the pen's ring, covered by how far
@@ -326,20 +359,15 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
     const long long scale = (long long)(8388608.0 / (double)r + 0.5);   // 256 * 65536 / 2r
     const bool fading = walk.fadeStart | walk.fadeEnd;
     long long excess;
-    long long jc = CircleMinor(r, l.aLo, &excess);
+    int jc = (int)CircleMinor(r, l.aLo, &excess);
     for (int a = l.aLo; a <= l.aHi; a++) {
-        if (a > l.aLo) {
-            excess -= 8LL * a - 4;
-            while (excess <= 0 && jc > 0) {
-                jc--;
-                excess += 8 * jc;
-            }
-        }
+        if (a > l.aLo)
+            CircleStep(a, &excess, &jc);
         const int own = A_IS_U ? a : a + 1;   // the lowest minor this octant owns
         if (jc + h < own)
             break;   // the ring has left the octant
-        int jA = std::max({(int)jc - h, own, minorFloor, l.jLo});
-        int jB = std::min((int)jc + h, l.jHi);
+        int jA = std::max({jc - h, own, minorFloor, l.jLo});
+        int jB = std::min(jc + h, l.jHi);
         if (jA > jB)
             continue;
         uint32_t f = 256;
