@@ -93,6 +93,11 @@ struct DisplayList {
     // At release: the commands of each band in call order, band b's from
     // binned[binStart[b]] to binned[binStart[b + 1]].
     std::vector<uint32_t> binStart, binned;
+    // At release: the first row of each band (bandTop[bands] is the clip's end), each
+    // row's band, and the rows' estimated drawing cost that places the bands.
+    std::vector<int> bandTop;
+    std::vector<uint16_t> bandOfRow;
+    std::vector<float> rowCost;
 
     void Clear()
     {
@@ -149,7 +154,7 @@ enum AntialiasMode { AntialiasOff, AntialiasOn, AntialiasAuto };
 static AntialiasMode AntialiasNewContexts = AntialiasAuto;
 static GdiRenderer RendererOfNewContexts = GdiRendererFast;
 static int WantedBands = 0;
-static const int BANDS_PER_THREAD = 2, MIN_BAND_ROWS = 8;
+static const int BANDS_PER_THREAD = 1, MIN_BAND_ROWS = 8;
 
 static uint32_t ToPixel(COLORREF c)
 {
@@ -614,8 +619,6 @@ struct BandJob {
     HDC dc;
     uint32_t* bits;
     int stride;
-    int top, bottom;   // rows [top, bottom) of the clip
-    int bandHeight;
 };
 
 }  // namespace
@@ -631,8 +634,8 @@ static void DrawBand(void* context, int index)
     s.stride = job.stride;
     s.x0 = dc->clip.left();
     s.x1 = dc->clip.right() + 1;
-    s.y0 = job.top + index * job.bandHeight;
-    s.y1 = std::min(s.y0 + job.bandHeight, job.bottom);
+    s.y0 = dc->list.bandTop[index];
+    s.y1 = dc->list.bandTop[index + 1];
     const Command* commands = dc->commands.data();
     const uint32_t* binned = dc->list.binned.data();
     const uint32_t from = dc->list.binStart[index], to = dc->list.binStart[index + 1];
@@ -640,33 +643,109 @@ static void DrawBand(void* context, int index)
         DrawCommand(dc, s, commands[binned[i]], binned[i]);
 }
 
-// Bands twice the threads, so that the threads share the work evenly although the
-// picture's density varies, yet few: an arc that crosses several bands is set up in each
-// (the complete graph's aliased repaint took about 12-14 ms on 15 cores with four bands a
-// thread, 11 ms with two; on two threads 18.8 ms with eight bands, 17.5 ms with four).
-// Never thinner than a few rows, whose commands would mostly be set up for nothing.
+// One band a thread: the bands are placed by the estimated cost of their commands (see
+// PlaceBands), so they share the work about evenly although the picture's density varies,
+// and an arc that crosses bands, which is set up in each, crosses as few as can be (the
+// complete graph's antialiased repaint on 15 threads drew 30 bands of about 7000 commands
+// each, 115 ms of work for what one band draws in 73 ms). Never thinner than a few rows,
+// whose commands would mostly be set up for nothing.
 static int BandCount(int height)
 {
     if (WantedBands > 0)
-        return std::min(WantedBands, height);
+        return std::min({WantedBands, height, 65535});
     int threads = GdiThreadCount();
     if (threads <= 1)
         return 1;
     return std::max(1, std::min(threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS));
 }
 
+// A command's estimated drawing cost, in nanoseconds of one core or so: what places the
+// bands so that each holds about the same work.
+static float CommandCost(const Command& c, bool antialias)
+{
+    switch (c.type) {
+    case CommandArc: {
+        double length = c.arc.r * std::min(std::fabs((double)c.arc.sweepAngle), 360.0)
+                        * (3.141592653589793 / 180.0);
+        return (float)(200.0 + length * (antialias ? 6.0 * (2 * c.width + 1) : 3.0 * c.width));
+    }
+    case CommandLine: {
+        double dx = c.line.x1 - c.line.x0, dy = c.line.y1 - c.line.y0;
+        return (float)(100.0 + std::sqrt(dx * dx + dy * dy) * (antialias ? 4.0 * (c.width + 3) : 3.0 * c.width));
+    }
+    case CommandEllipse: {
+        double w = std::fabs((double)c.ellipse.right - c.ellipse.left) + 2.0 * c.width;
+        double h = std::fabs((double)c.ellipse.bottom - c.ellipse.top) + 2.0 * c.width;
+        return (float)(100.0 + w * h * (antialias ? 24.0 : 2.0));
+    }
+    case CommandText:
+        return (float)(100.0 + c.text.length * 50.0);
+    }
+    return 0.0f;
+}
+
+// Places the bands' rows so that each band's commands cost about the same: the cost of
+// every command spread evenly over its rows, the rows then cut at equal shares of the sum.
+// Never thinner than MIN_BAND_ROWS rows; returns the bands' number.
+static int PlaceBands(HDC dc, int top, int bottom, int bands)
+{
+    DisplayList& list = dc->list;
+    const int height = bottom - top;
+    list.rowCost.assign(height + 1, 0.0f);
+    float* diff = list.rowCost.data();
+    const RowSpan* rows = list.rows.data();
+    const Command* commands = list.commands.data();
+    const size_t count = list.commands.size();
+    for (size_t i = 0; i < count; i++) {
+        if (rows[i].y0 > rows[i].y1)
+            continue;
+        float perRow = CommandCost(commands[i], list.antialias) / (rows[i].y1 - rows[i].y0 + 1);
+        diff[rows[i].y0 - top] += perRow;
+        diff[rows[i].y1 - top + 1] -= perRow;
+    }
+    double total = 0.0;
+    for (int y = 0; y < height; y++) {
+        total += diff[y];
+        diff[y] = (float)std::max(0.0, total);
+    }
+    double sum = 0.0;
+    for (int y = 0; y < height; y++)
+        sum += diff[y];
+    list.bandTop.clear();
+    list.bandTop.push_back(top);
+    double done = 0.0;
+    int y = 0;
+    for (int b = 1; b < bands; b++) {
+        double share = sum * b / bands;
+        int from = y;
+        while (y < height && (done < share || y - from < MIN_BAND_ROWS))
+            done += diff[y++];
+        if (height - y < MIN_BAND_ROWS)
+            break;
+        list.bandTop.push_back(top + y);
+    }
+    list.bandTop.push_back(bottom);
+    bands = (int)list.bandTop.size() - 1;
+    list.bandOfRow.resize(height);
+    for (int b = 0; b < bands; b++)
+        for (int r = list.bandTop[b]; r < list.bandTop[b + 1]; r++)
+            list.bandOfRow[r - top] = (uint16_t)b;
+    return bands;
+}
+
 // Sorts the commands into the bands their rows reach, keeping the call order in each.
-static void BinCommands(HDC dc, int top, int bandHeight, int bands)
+static void BinCommands(HDC dc, int top, int bands)
 {
     DisplayList& list = dc->list;
     list.binStart.assign(bands + 1, 0);
     const RowSpan* rows = list.rows.data();
+    const uint16_t* bandOf = list.bandOfRow.data() - top;
     const size_t count = list.commands.size();
     uint32_t* start = list.binStart.data();
     for (size_t i = 0; i < count; i++) {
         if (rows[i].y0 > rows[i].y1)
             continue;
-        int b0 = (rows[i].y0 - top) / bandHeight, b1 = (rows[i].y1 - top) / bandHeight;
+        int b0 = bandOf[rows[i].y0], b1 = bandOf[rows[i].y1];
         for (int b = b0; b <= b1; b++)
             start[b + 1]++;
     }
@@ -678,7 +757,7 @@ static void BinCommands(HDC dc, int top, int bandHeight, int bands)
     for (size_t i = 0; i < count; i++) {
         if (rows[i].y0 > rows[i].y1)
             continue;
-        int b0 = (rows[i].y0 - top) / bandHeight, b1 = (rows[i].y1 - top) / bandHeight;
+        int b0 = bandOf[rows[i].y0], b1 = bandOf[rows[i].y1];
         for (int b = b0; b <= b1; b++)
             binned[start[b]++] = (uint32_t)i;
     }
@@ -741,18 +820,14 @@ static void FlushCommands(HDC dc)
     job.dc = dc;
     job.bits = reinterpret_cast<uint32_t*>(dc->target->bits());
     job.stride = dc->target->bytesPerLine() / 4;
-    job.top = dc->clip.top();
-    job.bottom = dc->clip.bottom() + 1;
-    int height = job.bottom - job.top;
-    int bands = BandCount(height);
-    job.bandHeight = (height + bands - 1) / bands;
-    bands = (height + job.bandHeight - 1) / job.bandHeight;
+    const int top = dc->clip.top(), bottom = dc->clip.bottom() + 1;
     dc->list.antialias = PaintsAntialiased(dc);
     int chunks = (int)((dc->commands.size() + PLAN_CHUNK - 1) / PLAN_CHUNK);
     if ((int)dc->list.chunks.size() < chunks)
         dc->list.chunks.resize(chunks);
     GdiRunParallel(chunks, PlanChunk, dc);
-    BinCommands(dc, job.top, job.bandHeight, bands);
+    int bands = PlaceBands(dc, top, bottom, BandCount(bottom - top));
+    BinCommands(dc, top, bands);
     GdiRunParallel(bands, DrawBand, &job);
     dc->list.Clear();
 }
