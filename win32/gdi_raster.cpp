@@ -276,8 +276,11 @@ void WalkAliasedIn(const GdiSurface& s, const GdiArcShape& shape, const Octant& 
             CircleStep(a, &excess, &j);
         if (A_IS_U ? j < a : j <= a)
             break;   // past the diagonal: the rest belongs to the next octant
-        if ((unsigned)(j - jLo) > jSpan || (j == 0 && !zeroMinorOwned))
+        if ((unsigned)(j - jLo) > jSpan || (j == 0 && !zeroMinorOwned)) {
+            if (j < jLo)
+                break;   // the minor only falls: the walk has left the surface's rows
             continue;
+        }
         int x = A_IS_U ? cx + su * a : cx + su * j;
         int y = A_IS_U ? cy - sv * j : cy - sv * a;
         if (W == 1) {
@@ -368,8 +371,11 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
             break;   // the ring has left the octant
         int jA = std::max({jc - h, own, minorFloor, l.jLo});
         int jB = std::min(jc + h, l.jHi);
-        if (jA > jB)
+        if (jA > jB) {
+            if (jc + h < l.jLo)
+                break;   // the minor only falls: the ring has left the surface
             continue;
+        }
         uint32_t f = 256;
         if (fading) {
             // The ends' factors are 1 at half a pixel inside their rays; with the rounded
