@@ -248,8 +248,88 @@ static void RasterTextReference(const GdiSurface& s, int x, int y, const GdiText
     }
 }
 
+// A cell's rows, N pixels each: a copy of a size the compiler knows is a few moves.
+template <int N>
+static void CopyCellRows(uint32_t* row, ptrdiff_t stride, const uint32_t* from, int advance,
+                         int rows)
+{
+    for (int k = 0; k < rows; k++, row += stride, from += advance)
+        std::memcpy(row, from, N * sizeof(uint32_t));
+}
+
+typedef void (*CellRowsCopy)(uint32_t*, ptrdiff_t, const uint32_t*, int, int);
+
+static void CopyCellRowsAny(uint32_t* row, ptrdiff_t stride, const uint32_t* from, int advance,
+                            int rows, int n)
+{
+    for (int k = 0; k < rows; k++, row += stride, from += advance)
+        for (int i = 0; i < n; i++)
+            row[i] = from[i];
+}
+
+// The copies by the columns drawn, 1 to 16 (a cell of the program's fonts is narrower).
+static const CellRowsCopy COPY_BY_WIDTH[17] = {
+    nullptr,          CopyCellRows<1>,  CopyCellRows<2>,  CopyCellRows<3>,  CopyCellRows<4>,
+    CopyCellRows<5>,  CopyCellRows<6>,  CopyCellRows<7>,  CopyCellRows<8>,  CopyCellRows<9>,
+    CopyCellRows<10>, CopyCellRows<11>, CopyCellRows<12>, CopyCellRows<13>, CopyCellRows<14>,
+    CopyCellRows<15>, CopyCellRows<16>,
+};
+
+// As the reference, with each cell's rows copied by a copy of the cell's width.
 void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, const char* text,
                 int count, int height)
 {
-    RasterTextReference(s, x, y, pair, text, count, height);
+    if (ReferenceText) {
+        RasterTextReference(s, x, y, pair, text, count, height);
+        return;
+    }
+    bool overflow = false;
+    const int yA = std::max(y, s.y0), yB = std::min(y + height, s.y1);
+    uint32_t* const bits = s.bits;
+    const ptrdiff_t stride = s.stride;
+    int cellX = x;
+    for (int i = 0; i < count; i++) {
+        const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
+        const int advance = cell->glyph->advance;
+        overflow |= cell->pixels.empty();
+        const int xA = std::max(cellX, s.x0), xB = std::min(cellX + advance, s.x1);
+        if (xA < xB && yA < yB) {
+            const int n = xB - xA;
+            uint32_t* row = bits + (ptrdiff_t)yA * stride + xA;
+            if (!cell->pixels.empty()) {
+                const uint32_t* from = cell->pixels.data() + (size_t)(yA - y) * advance + (xA - cellX);
+                if (n <= 16)
+                    COPY_BY_WIDTH[n](row, stride, from, advance, yB - yA);
+                else
+                    CopyCellRowsAny(row, stride, from, advance, yB - yA, n);
+            } else {
+                for (int yy = yA; yy < yB; yy++, row += stride)
+                    std::fill(row, row + n, cell->background);
+            }
+        }
+        cellX += advance;
+    }
+    if (!overflow)
+        return;
+    // Glyphs whose ink leaves their cells are blended over the finished box.
+    cellX = x;
+    for (int i = 0; i < count; i++) {
+        const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
+        const GdiGlyph* g = cell->glyph;
+        if (cell->pixels.empty()) {
+            int gx = cellX + g->maskX, gy = y + g->maskY;
+            int ya = std::max(gy, s.y0), yb = std::min(gy + g->maskHeight, s.y1);
+            int xa = std::max(gx, s.x0), xb = std::min(gx + g->maskWidth, s.x1);
+            for (int yy = ya; yy < yb; yy++) {
+                uint32_t* row = s.bits + (ptrdiff_t)yy * s.stride;
+                const uint8_t* coverage = g->mask.data() + (size_t)(yy - gy) * g->maskWidth;
+                for (int xx = xa; xx < xb; xx++) {
+                    uint8_t c = coverage[xx - gx];
+                    if (c)
+                        row[xx] = GdiBlend(row[xx], cell->text, CoverageAlpha(c));
+                }
+            }
+        }
+        cellX += g->advance;
+    }
 }
