@@ -193,6 +193,33 @@ void GdiSetReferenceText(bool on)
     ReferenceText = on;
 }
 
+// Glyphs whose ink leaves their cells (cells without finished pixels) are blended over the
+// finished box; both text paths end with this pass.
+static void BlendOverflowingGlyphs(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
+                                   const char* text, int count)
+{
+    int cellX = x;
+    for (int i = 0; i < count; i++) {
+        const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
+        const GdiGlyph* g = cell->glyph;
+        if (cell->pixels.empty()) {
+            int gx = cellX + g->maskX, gy = y + g->maskY;
+            int ya = std::max(gy, s.y0), yb = std::min(gy + g->maskHeight, s.y1);
+            int xa = std::max(gx, s.x0), xb = std::min(gx + g->maskWidth, s.x1);
+            for (int yy = ya; yy < yb; yy++) {
+                uint32_t* row = s.bits + (ptrdiff_t)yy * s.stride;
+                const uint8_t* coverage = g->mask.data() + (size_t)(yy - gy) * g->maskWidth;
+                for (int xx = xa; xx < xb; xx++) {
+                    uint8_t c = coverage[xx - gx];
+                    if (c)
+                        row[xx] = GdiBlend(row[xx], cell->text, CoverageAlpha(c));
+                }
+            }
+        }
+        cellX += g->advance;
+    }
+}
+
 // The reference: each cell's rows in turn, then the ink that leaves its cell.
 static void RasterTextReference(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
                                 const char* text, int count, int height)
@@ -225,27 +252,7 @@ static void RasterTextReference(const GdiSurface& s, int x, int y, const GdiText
             cellX += advance;
         }
     }
-    // Glyphs whose ink leaves their cells are blended over the finished box.
-    int cellX = x;
-    for (int i = 0; i < count; i++) {
-        const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
-        const GdiGlyph* g = cell->glyph;
-        if (cell->pixels.empty()) {
-            int gx = cellX + g->maskX, gy = y + g->maskY;
-            int ya = std::max(gy, s.y0), yb = std::min(gy + g->maskHeight, s.y1);
-            int xa = std::max(gx, s.x0), xb = std::min(gx + g->maskWidth, s.x1);
-            for (int yy = ya; yy < yb; yy++) {
-                uint32_t* row = s.bits + (ptrdiff_t)yy * s.stride;
-                const uint8_t* coverage = g->mask.data() + (size_t)(yy - gy) * g->maskWidth;
-                for (int xx = xa; xx < xb; xx++) {
-                    uint8_t c = coverage[xx - gx];
-                    if (c)
-                        row[xx] = GdiBlend(row[xx], cell->text, CoverageAlpha(c));
-                }
-            }
-        }
-        cellX += g->advance;
-    }
+    BlendOverflowingGlyphs(s, x, y, pair, text, count);
 }
 
 // A cell's rows, N pixels each: a copy of a size the compiler knows is a few moves.
@@ -311,25 +318,5 @@ void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, cons
     }
     if (!overflow)
         return;
-    // Glyphs whose ink leaves their cells are blended over the finished box.
-    cellX = x;
-    for (int i = 0; i < count; i++) {
-        const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
-        const GdiGlyph* g = cell->glyph;
-        if (cell->pixels.empty()) {
-            int gx = cellX + g->maskX, gy = y + g->maskY;
-            int ya = std::max(gy, s.y0), yb = std::min(gy + g->maskHeight, s.y1);
-            int xa = std::max(gx, s.x0), xb = std::min(gx + g->maskWidth, s.x1);
-            for (int yy = ya; yy < yb; yy++) {
-                uint32_t* row = s.bits + (ptrdiff_t)yy * s.stride;
-                const uint8_t* coverage = g->mask.data() + (size_t)(yy - gy) * g->maskWidth;
-                for (int xx = xa; xx < xb; xx++) {
-                    uint8_t c = coverage[xx - gx];
-                    if (c)
-                        row[xx] = GdiBlend(row[xx], cell->text, CoverageAlpha(c));
-                }
-            }
-        }
-        cellX += g->advance;
-    }
+    BlendOverflowingGlyphs(s, x, y, pair, text, count);
 }
