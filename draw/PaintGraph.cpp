@@ -3,6 +3,8 @@
 // Nothing is kept between paints; start reading at PaintGraph.
 #include "draw/PaintGraph.h"
 
+#include <string.h>
+
 #include "draw/ArcGeometry.h"
 #include "graph/GraphStore.h"
 
@@ -21,15 +23,6 @@ PaintTools Tools;
 
 // Decimal text of a non-negative int, at most 10 digits, fits this.
 #define NUMBER_ROOM 12
-
-static int TextLength(const char* text)
-{
-    int length = 0;
-    while (text[length] != '\0') {
-        length++;
-    }
-    return length;
-}
 
 // Created once before the first paint; never deleted.
 void CreatePaintTools(void)
@@ -63,7 +56,7 @@ static void PaintArc(HDC dc, int tail, int head)
     char label[NUMBER_ROOM];
     _itoa(Graph.cost[tail][head], label, 10);
     SetTextColor(dc, COLOR_RED);
-    TextOutA(dc, g.labelX, g.labelY, label, TextLength(label));
+    TextOutA(dc, g.labelX, g.labelY, label, (int)strlen(label));
     SetTextColor(dc, COLOR_BLACK);
 }
 
@@ -98,7 +91,7 @@ static void PaintVertex(HDC dc, int v)
 
     char number[NUMBER_ROOM];
     _itoa(v, number, 10);
-    TextOutA(dc, x - LABEL_OFFSET, y - LABEL_OFFSET, number, TextLength(number));
+    TextOutA(dc, x - LABEL_OFFSET, y - LABEL_OFFSET, number, (int)strlen(number));
 
     if (coloured) {
         SelectObject(dc, keptBrush);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Shell.h"
+#include "tests/app/ShellTestSupport.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ class MainWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        W32Init(&ArgCount, Args);
-        ASSERT_TRUE(RegisterMainWindowClass((HINSTANCE)1));
-        ASSERT_NE(CreateMainWindow((HINSTANCE)1), nullptr);
-        ShowWindow(MainWindow, SW_SHOWNORMAL);
+        OpenMainWindowForTest(&ArgCount, Args);
         W32ProcessEvents();
     }
 };

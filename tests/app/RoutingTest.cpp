@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Shell.h"
+#include "tests/app/ShellTestSupport.h"
 #include "draw/PaintGraph.h"
 #include "graph/GraphStore.h"
 #include "tests/support/Invariants.h"
@@ -130,10 +131,7 @@ class RoutingTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        W32Init(&ArgCount, Args);
-        ASSERT_TRUE(RegisterMainWindowClass((HINSTANCE)1));
-        ASSERT_NE(CreateMainWindow((HINSTANCE)1), nullptr);
-        ShowWindow(MainWindow, SW_SHOWNORMAL);
+        OpenMainWindowForTest(&ArgCount, Args);
         DrawingArea = {0, 0, 770, 650};
         CreatePaintTools();
         W32SetMessageBoxResponder(Answer, nullptr);
