@@ -26,7 +26,7 @@
 #include <unistd.h>
 
 #include "graph/GraphStore.h"
-#include "io/AnsiText.h"
+#include "ansi/AnsiText.h"
 
 // Circle layout of the startup graph.
 #define LAYOUT_RADIUS 270

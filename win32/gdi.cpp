@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "io/AnsiText.h"
+#include "ansi/AnsiText.h"
 #include "win32/gdi_glyphs.h"
 #include "win32/gdi_internal.h"
 #include "win32/gdi_pool.h"

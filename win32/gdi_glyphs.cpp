@@ -13,7 +13,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "io/AnsiText.h"
+#include "ansi/AnsiText.h"
 
 namespace {
 

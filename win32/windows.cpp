@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "io/AnsiText.h"
+#include "ansi/AnsiText.h"
 #include "win32/gdi_internal.h"
 #include "win32/layer.h"
 

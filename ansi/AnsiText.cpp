@@ -1,5 +1,5 @@
 // Windows-1252 <-> UTF-8 conversion without any library.
-#include "io/AnsiText.h"
+#include "ansi/AnsiText.h"
 
 // Code points of the bytes 0x80..0x9F; the five bytes Windows-1252 leaves undefined map to themselves.
 static const unsigned short High[32] = {
