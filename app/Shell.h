@@ -1,10 +1,11 @@
-// The window shell: the main window with its controls and status bar, the routing of
-// presses and buttons to the commands, and the step boxes placed beside the graph.
-// Start reading at WinMain in WinMain.cpp.
+// The window shell: the main window with its controls and status bar, its procedure that
+// routes presses and buttons to the commands (MainWindow.cpp), and the step boxes placed
+// beside the graph (StepBoxes.cpp). Start reading at WinMain in WinMain.cpp.
 #ifndef CORVALEN_SHELL_H
 #define CORVALEN_SHELL_H
 
 #include "graph/CommandEffects.h"
+#include "graph/GraphStore.h"
 #include "paths/WalkThroughView.h"
 #include "win32/win32.h"
 
@@ -12,6 +13,9 @@
 #define MAIN_CAPTION "Corvalen"
 #define MAIN_WIDTH 1000
 #define MAIN_HEIGHT 660
+
+// The drawing area's height; its width, DRAWING_AREA_WIDTH, belongs to the graph record.
+#define DRAWING_AREA_HEIGHT 650
 
 // Control ids.
 #define ID_ACTION_GROUP 100
@@ -47,7 +51,7 @@ extern HWND ReadButton;
 extern HWND FileNameEdit;
 extern HWND SaveButton;
 extern HWND StatusBar;
-extern RECT DrawingArea;        // (0, 0)-(770, 650) once started; every requested repaint invalidates it
+extern RECT DrawingArea;        // (0, 0)-(DRAWING_AREA_WIDTH, DRAWING_AREA_HEIGHT) once started; every requested repaint invalidates it
 
 // The hint in status part 1 until the first prompt replaces it.
 extern const char* const START_HINT;
@@ -64,19 +68,13 @@ HWND StartShell(HINSTANCE instance, int showCommand);
 // Dispatches until the quit message; returns its exit code.
 int RunMessageLoop(void);
 
+// The main window's procedure: creation, paint, destruction, presses, mode presses, buttons.
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void SetProcessingEnabled(BOOL enable);
+// Invalidates DrawingArea with background erase.
 void RequestGraphRepaint(void);
-
-// --- ActionRouting.cpp ---------------------------------------------------------------
-
-extern const char* const ModePrompt[MODE_RADIO_COUNT];   // for radios 101..107
-
 // The ActionMode of the checked radio button of group; ModeNone when none of 101..106 is checked.
 int ReadActionMode(HWND group);
-LRESULT OnParentNotify(WPARAM wParam, LPARAM lParam);
-LRESULT OnLeftButtonDown(WPARAM wParam, LPARAM lParam);
-LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
 
 // The editing and file commands' window: beep, plain boxes, prompt, the two fields.
 const CommandEffects* MainWindowEffects(void);

@@ -10,7 +10,7 @@
 
 PaintTools Tools;
 
-#define SEPARATOR_X 770
+#define SEPARATOR_X DRAWING_AREA_WIDTH   // the separator stands on the drawing area's edge
 #define SEPARATOR_TOP 10
 #define SEPARATOR_BOTTOM 593
 #define LABEL_OFFSET 8        // from a vertex centre to the top-left point of its number

@@ -4,6 +4,7 @@
 #define CORVALEN_EDIT_COMMANDS_H
 
 #include "graph/CommandEffects.h"
+#include "graph/GraphStore.h"
 
 enum ActionMode {
     ModeNone = 0,
@@ -15,8 +16,9 @@ enum ActionMode {
     ModeRemoveArc = 6
 };
 
-// A press beyond this x is never a new vertex place, a move target or an arc's second end.
-#define X_LIMIT 755
+// A press beyond this x is never a new vertex place, a move target or an arc's second end:
+// 15 px short of the drawing area's edge (755).
+#define X_LIMIT (DRAWING_AREA_WIDTH - 15)
 
 // Runs the command of mode for a press at (x, y); nothing for ModeNone.
 void RunEditCommand(const CommandEffects* mainWindow, int mode, int x, int y);

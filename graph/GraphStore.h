@@ -12,6 +12,11 @@
 #define VERTEX_SLOTS (MAX_VERTEX + 1)  // every per-vertex table; entry 0 is no vertex
 #define HIT_RADIUS 24
 
+// The drawing area's width in client pixels: the graph is drawn left of it, the separator
+// stands on it and the control panel lies to its right. Painting, the editing commands'
+// press limit and the window's repaint rectangle all derive from it.
+#define DRAWING_AREA_WIDTH 770
+
 static_assert(2LL * NO_ARC <= 2147483647LL, "two NO_ARC entries must add without overflow");
 
 enum VertexMark {
@@ -21,6 +26,23 @@ enum VertexMark {
     MarkBlue = 3
 };
 
+// The record's contract. Every operation keeps these; the file loaders establish them from a
+// well-formed file. The test support's invariant check reports a broken one by its number.
+//  1. Vertex numbers run 1..slotCount, slotCount in 0..MAX_VERTEX. removed[v] is 0 (live)
+//     or 1 (removed), and removedCount is the number of removed vertices among 1..slotCount.
+//  2. Slots above slotCount are clean: removed flag and the three degrees 0, rows and columns
+//     NO_ARC off the diagonal. So adding a vertex simply takes slot slotCount + 1.
+//  3. cost[i][i] is 0; for i != j in 1..MAX_VERTEX, cost[i][j] is NO_ARC or an arc cost in
+//     1..NO_ARC-1. Row 0 and column 0 are no vertex and are never read as arcs.
+//  4. Arcs are directed: i -> j and j -> i are independent. There are no loops and at most
+//     one arc per ordered pair; the matrix holds this by its shape, with 3 for the diagonal.
+//  5. arcCount is the number of arcs; outDegree[v] counts the arcs in row v, inDegree[v]
+//     those in column v, and degree[v] = inDegree[v] + outDegree[v]. A command that adds or
+//     removes an arc updates all four together.
+//  6. A removed vertex has no arcs and keeps its number and position; its number is never
+//     given to another vertex, and no other vertex is renumbered.
+//  7. firstSelected is 0 or a live vertex. secondSelected matters only during the second
+//     press of a two-press command and is cleared when that command completes.
 struct GraphStore {
     int slotCount;                            // vertex numbers in use, 1..slotCount, removed ones included; 0..MAX_VERTEX
     int removedCount;                         // removed vertices among 1..slotCount

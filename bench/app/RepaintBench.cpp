@@ -47,7 +47,7 @@ static HWND OpenWindow(void)
         W32Init(&argc, argv);
         RegisterMainWindowClass(nullptr);
         window = CreateMainWindow(nullptr);
-        DrawingArea = {0, 0, 770, 650};
+        DrawingArea = {0, 0, DRAWING_AREA_WIDTH, DRAWING_AREA_HEIGHT};
         CreatePaintTools();
     }
     return window;

@@ -132,7 +132,7 @@ protected:
     static void SetUpTestSuite()
     {
         OpenMainWindowForTest(&ArgCount, Args);
-        DrawingArea = {0, 0, 770, 650};
+        DrawingArea = {0, 0, DRAWING_AREA_WIDTH, DRAWING_AREA_HEIGHT};
         CreatePaintTools();
         W32SetMessageBoxResponder(Answer, nullptr);
         W32ProcessEvents();

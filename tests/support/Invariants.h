@@ -5,7 +5,8 @@
 
 #include <string>
 
-// Empty string when all seven invariants of the record hold, else what is wrong.
+// Empty string when the record keeps its contract (the numbered invariants above struct
+// GraphStore), else what is wrong, each finding led by the number of the invariant it breaks.
 std::string GraphInvariantViolations();
 
 // The check as a gtest assertion: EXPECT_GRAPH_OK();
