@@ -6,12 +6,19 @@
 // so a malformed file leaves the graph as it was (the startup load then gives the
 // empty graph). Numbers are read as formatted int input reads them: any white space
 // (carriage returns included) skipped, an optional sign, decimal digits up to the
-// first other character.
+// first other character; a number must end at white space or at the end of the file.
+//
+// Only a regular file of at most MAX_GRAPH_FILE_BYTES is read. It is opened without
+// blocking, so a FIFO or a device under the name cannot hold the window, and each
+// other kind of name gets its own refusal.
 //
 // The writer never overwrites in place: it writes a temporary file beside the
 // target, flushes and syncs it, and only then renames it over the target. A target
 // the user may not write is refused, as opening it for writing would be, and a
-// symbolic link is followed to the file it names.
+// symbolic link is followed to the file it names, also when that file does not exist yet.
+//
+// Both commands refuse the startup file under any name: its own name in any letter
+// case, and any other name of the same file (same device and inode).
 #include "io/GraphFiles.h"
 
 #include <errno.h>
@@ -63,12 +70,107 @@ static bool FileSystemName(const char* ansiName, char* out, int size)
     return AnsiToUtf8(ansiName, out, size) && out[0] != 0;
 }
 
-static FILE* OpenForReading(const char* ansiName)
+// Why a name gave no file to read; each has its own box.
+enum OpenFailure { OpenedFine, NoSuchFile, IsDirectory, IsFifo, IsSocket, IsDevice, NoReadPermission,
+                   LinkLoop, TooLarge, Unreadable };
+
+static const char* OpenFailureText(OpenFailure why)
+{
+    switch (why) {
+    case NoSuchFile:
+        return "Acest fisier nu exista!";
+    case IsDirectory:
+        return "Acesta este un director, nu un fisier!";
+    case IsFifo:
+        return "Acesta este un canal (FIFO), nu un fisier obisnuit!";
+    case IsSocket:
+        return "Acesta este un socket, nu un fisier obisnuit!";
+    case IsDevice:
+        return "Acesta este un dispozitiv, nu un fisier obisnuit!";
+    case NoReadPermission:
+        return "Nu aveti dreptul sa cititi acest fisier!";
+    case LinkLoop:
+        return "Acest nume duce la o bucla de legaturi simbolice!";
+    case TooLarge:
+        return "Acest fisier este prea mare pentru un graf (peste 16 MiB)!";
+    default:
+        return "Acest fisier nu poate fi citit!";
+    }
+}
+
+static_assert(MAX_GRAPH_FILE_BYTES == 16 * 1024 * 1024, "the too-large box names the limit");
+
+// What a name that is no regular file is; OpenedFine for a regular file.
+static OpenFailure KindOf(const struct stat* st)
+{
+    if (S_ISREG(st->st_mode))
+        return OpenedFine;
+    if (S_ISDIR(st->st_mode))
+        return IsDirectory;
+    if (S_ISFIFO(st->st_mode))
+        return IsFifo;
+    if (S_ISSOCK(st->st_mode))
+        return IsSocket;
+    return IsDevice;
+}
+
+static OpenFailure FailureOfErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return NoSuchFile;
+    case EACCES:
+    case EPERM:
+        return NoReadPermission;
+    case ELOOP:
+        return LinkLoop;
+    default:
+        return Unreadable;
+    }
+}
+
+// Opens a regular file of sound size for reading, or says why not. The kind is looked at
+// before the open (opening a device may have effects of its own) and again after it,
+// on what was opened; the open never blocks.
+static FILE* OpenForReading(const char* ansiName, OpenFailure* why)
 {
     char name[PATH_BYTES];
+    struct stat st;
+    *why = NoSuchFile;
     if (!FileSystemName(ansiName, name, sizeof name))
         return NULL;
-    return fopen(name, "r");
+    if (stat(name, &st) != 0) {
+        *why = FailureOfErrno(errno);
+        return NULL;
+    }
+    if ((*why = KindOf(&st)) != OpenedFine)
+        return NULL;
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = FailureOfErrno(errno);
+        return NULL;
+    }
+    if (fstat(fd, &st) != 0)
+        *why = Unreadable;
+    else if ((*why = KindOf(&st)) == OpenedFine && st.st_size > MAX_GRAPH_FILE_BYTES)
+        *why = TooLarge;
+    FILE* f = *why == OpenedFine ? fdopen(fd, "r") : NULL;
+    if (f == NULL) {
+        if (*why == OpenedFine)
+            *why = Unreadable;
+        close(fd);
+    }
+    return f;
+}
+
+// True when the name is another name of the startup file of the working directory.
+static bool NamesStartupFile(const char* ansiName)
+{
+    char name[PATH_BYTES];
+    struct stat named, startup;
+    return FileSystemName(ansiName, name, sizeof name) && stat(name, &named) == 0
+        && stat(StartupFileName, &startup) == 0 && named.st_dev == startup.st_dev && named.st_ino == startup.st_ino;
 }
 
 // The comparison _stricmp makes for equality, ASCII letters folded, other bytes exact.
@@ -101,18 +203,24 @@ static bool IsBlank(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// One signed 32-bit decimal number. On ScanText the offending character is left
-// unread; a number beyond 32 bits is consumed whole and reported as ScanTooBig.
+// One signed 32-bit decimal number, which must end at white space or at the end of the
+// file: "5x" and "5.5" are text. A number beyond 32 bits is reported as ScanTooBig.
+// On ScanEnd the line is the file's last line, not the empty one after its last line break.
 static ScanResult ScanInt(Scanner* s, int* value)
 {
     int c = getc(s->file);
+    bool afterLineBreak = false;
     while (c != EOF && IsBlank(c)) {
-        if (c == '\n')
+        afterLineBreak = c == '\n';
+        if (afterLineBreak)
             s->line++;
         c = getc(s->file);
     }
-    if (c == EOF)
+    if (c == EOF) {
+        if (afterLineBreak)
+            s->line--;
         return ScanEnd;
+    }
     bool negative = false;
     if (c == '+' || c == '-') {
         negative = c == '-';
@@ -133,6 +241,8 @@ static ScanResult ScanInt(Scanner* s, int* value)
     }
     if (c != EOF)
         ungetc(c, s->file);
+    if (c != EOF && !IsBlank(c))
+        return ScanText;
     if (tooBig || (!negative && magnitude > 2147483647LL))
         return ScanTooBig;
     *value = (int)(negative ? -magnitude : magnitude);
@@ -267,16 +377,18 @@ static bool ReadCountsAndArcs(Scanner* s, GraphStore* g)
     return true;
 }
 
-// Position records up to the first place where a vertex number cannot be read;
-// then every vertex with an arc must have had one.
+// Position records up to the end of the file; anything else there is a fault. Then
+// every vertex with an arc must have had one.
 static bool ReadPositions(Scanner* s, GraphStore* g)
 {
     bool placed[VERTEX_SLOTS] = {};
     for (int k = 1;; k++) {
         int v, x, y;
         ScanResult r = ScanInt(s, &v);
-        if (r == ScanEnd || r == ScanText)
+        if (r == ScanEnd)
             break;
+        if (r == ScanText)
+            return Refuse(s->line, "text in locul varfului pozitiei %d", k);
         if (r == ScanTooBig)
             return Refuse(s->line, "numar prea mare in locul varfului pozitiei %d", k);
         int line = s->line;
@@ -306,9 +418,10 @@ static bool ReadPositions(Scanner* s, GraphStore* g)
 
 void ReadGraphFile(const CommandEffects* mainWindow, const char* fileName)
 {
-    FILE* f = OpenForReading(fileName);
+    OpenFailure why;
+    FILE* f = OpenForReading(fileName, &why);
     if (f == NULL) {
-        mainWindow->ShowMessage(mainWindow->window, "Acest fisier nu exista!", READ_CAPTION);
+        mainWindow->ShowMessage(mainWindow->window, OpenFailureText(why), READ_CAPTION);
         return;
     }
     // Whatever the file does not give (marks, positions of removed vertices, the
@@ -322,10 +435,10 @@ void ReadGraphFile(const CommandEffects* mainWindow, const char* fileName)
             Staged.removed[v] = 1;
         sound = ReadPositions(&s, &Staged);
     }
-    bool unreadable = ferror(f) != 0;   // a directory, or a read error
+    bool unreadable = ferror(f) != 0;
     fclose(f);
     if (unreadable) {
-        mainWindow->ShowMessage(mainWindow->window, "Acest fisier nu exista!", READ_CAPTION);
+        mainWindow->ShowMessage(mainWindow->window, OpenFailureText(Unreadable), READ_CAPTION);
         return;
     }
     if (!sound) {
@@ -358,7 +471,8 @@ void LoadStartupGraph(void)
 {
     memset(&Graph, 0, sizeof Graph);
     ClearTables(&Graph);
-    FILE* f = OpenForReading(StartupFileName);
+    OpenFailure why;
+    FILE* f = OpenForReading(StartupFileName, &why);
     if (f == NULL)
         return;
     memcpy(&Staged, &Graph, sizeof Staged);
@@ -391,6 +505,32 @@ static bool WriteGraph(FILE* f)
     return true;
 }
 
+#define MAX_LINK_HOPS 40   // as many as the system follows before it reports a loop
+
+// The name that a chain of symbolic links ends in, whether or not a file exists there:
+// a relative link is taken against the folder of the link. False for a loop or a name too long.
+static bool FollowLinks(const char* name, char* out, int size)
+{
+    if (snprintf(out, size, "%s", name) >= size)
+        return false;
+    for (int hop = 0; hop <= MAX_LINK_HOPS; hop++) {
+        struct stat entry;
+        if (lstat(out, &entry) != 0 || !S_ISLNK(entry.st_mode))
+            return true;
+        char content[PATH_MAX];
+        ssize_t length = readlink(out, content, sizeof content - 1);
+        if (length < 0)
+            return false;
+        content[length] = 0;
+        const char* slash = strrchr(out, '/');
+        int folder = content[0] != '/' && slash != NULL ? (int)(slash - out) + 1 : 0;
+        if (folder + length >= size)
+            return false;
+        memcpy(out + folder, content, length + 1);
+    }
+    return false;
+}
+
 bool SaveGraphFile(const char* fileName)
 {
     char target[PATH_BYTES];
@@ -398,10 +538,9 @@ bool SaveGraphFile(const char* fileName)
         return false;
     // Through a symbolic link the file it names is written, and the link stays.
     static char linked[PATH_MAX];
-    struct stat entry;
-    const char* path = target;
-    if (lstat(target, &entry) == 0 && S_ISLNK(entry.st_mode) && realpath(target, linked) != NULL)
-        path = linked;
+    if (!FollowLinks(target, linked, sizeof linked))
+        return false;
+    const char* path = linked;
     // A file that may not be written is not replaced behind its owner's back.
     if (access(path, F_OK) == 0 && access(path, W_OK) != 0)
         return false;
@@ -449,7 +588,7 @@ bool ReadFileCommand(const CommandEffects* mainWindow)
 {
     char name[FILE_NAME_CHARS + 1];
     ReadFileName(mainWindow, name);
-    if (SameNameIgnoringCase(name, StartupFileName)) {
+    if (SameNameIgnoringCase(name, StartupFileName) || NamesStartupFile(name)) {
         mainWindow->ShowMessage(mainWindow->window, "Fisierul a fost citit la executia aplicatiei", "Citire graf");
         return false;
     }
@@ -461,7 +600,7 @@ void SaveFileCommand(const CommandEffects* mainWindow)
 {
     char name[FILE_NAME_CHARS + 1];
     ReadFileName(mainWindow, name);
-    if (SameNameIgnoringCase(name, StartupFileName)) {
+    if (SameNameIgnoringCase(name, StartupFileName) || NamesStartupFile(name)) {
         mainWindow->ShowMessage(mainWindow->window, "Alegeti un nume diferit de fisierul initial!", "Salvare graf");
         return;
     }

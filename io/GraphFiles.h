@@ -7,6 +7,8 @@
 
 #define StartupFileName "Corvalen.in"
 #define FILE_NAME_CHARS 17   // a typed name is cut to this many characters
+// A graph file is at most a few hundred kilobytes; anything above this is refused unread.
+#define MAX_GRAPH_FILE_BYTES (16 * 1024 * 1024)
 
 // Fills the whole graph from StartupFileName in the working directory and lays
 // the vertices out on the circle. Shows nothing; a missing or malformed file gives the empty graph.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
@@ -11,8 +13,11 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +27,7 @@
 #include "graph/GraphStore.h"
 #include "io/GraphFiles.h"
 #include "tests/support/Invariants.h"
+#include "tests/io/FailingFsync.h"
 #include "tests/support/RecordingEffects.h"
 
 namespace fs = std::filesystem;
@@ -147,7 +153,7 @@ TEST_F(GraphFiles, StartupWithoutAGoodFileIsEmpty)
     empty = Graph;
     const char* contents[] = {
         nullptr, "", "abc", "100\n0\n", "3\n1\n1 1 5\n", "3\n2\n1 2 5\n", "3\n1\n1 2 0\n", "3\n1\n1 4 5\n",
-        "99999999999\n0\n",
+        "99999999999\n0\n", "3\n1\n1 2 5x\n",
     };
     for (const char* text : contents) {
         unlink("Corvalen.in");
@@ -224,7 +230,7 @@ TEST_F(GraphFiles, FewerSlotsLeaveCleanSlotsAbove)
 }
 
 // Layouts of the same graph that every reader takes alike.
-TEST_F(GraphFiles, WhiteSpaceSignsAndTrailingText)
+TEST_F(GraphFiles, WhiteSpaceAndSigns)
 {
     const std::string canonical = "3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150\n";
     const char* variants[] = {
@@ -232,16 +238,13 @@ TEST_F(GraphFiles, WhiteSpaceSignsAndTrailingText)
         "3 2 1 3 5 3 1 7 1 100 50 3 200 150",
         "\t3\v\f2\n\n1\t3\t5\r3 1 7\r\r1 100 50 3 200 150\n\n\n",
         "+3\n+2\n1 +3 5\n3 1 +7\n+1 100 +50\n3 200 150\n",
-        "3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150\nend of the graph\n",
-        "3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150\n-x 5 5\n",
-        "3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150end",
-        "3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150\n2x 1 1\n",   // the last one: refused
+        "3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150\n \t\r\n\n",
     };
     WriteText("canonical.txt", canonical);
     BusyGraph();
     ReadGraphFile(RecordingWindow(), "canonical.txt");
     GraphStore expected = Graph;
-    for (size_t i = 0; i + 1 < sizeof variants / sizeof *variants; i++) {
+    for (size_t i = 0; i < sizeof variants / sizeof *variants; i++) {
         WriteText("variant.txt", variants[i]);
         BusyGraph();
         ClearEffects();
@@ -250,13 +253,6 @@ TEST_F(GraphFiles, WhiteSpaceSignsAndTrailingText)
         EXPECT_EQ(GraphDifferences(expected, Graph), "") << i;
         EXPECT_GRAPH_OK();
     }
-    // A vertex number read whose coordinates are text is a broken record, not the end.
-    WriteText("variant.txt", variants[sizeof variants / sizeof *variants - 1]);
-    ClearEffects();
-    ReadGraphFile(RecordingWindow(), "variant.txt");
-    EXPECT_EQ(Effects.events, (std::vector<std::string>{
-                                  BoxEvent("Fisier incorect, linia 7: text in locul coordonatei x a varfului 2",
-                                           "Citire fisier")}));
 }
 
 struct Malformed {
@@ -270,24 +266,29 @@ void PrintTo(const Malformed& m, std::ostream* os) { *os << ::testing::PrintToSt
 // One case per reason a file is refused: the box names the line and the fault.
 const Malformed MALFORMED[] = {
     {"", "Fisier incorect, linia 1: lipseste numarul de varfuri"},
-    {"\n\n", "Fisier incorect, linia 3: lipseste numarul de varfuri"},
+    {"\n\n", "Fisier incorect, linia 2: lipseste numarul de varfuri"},   // the last line, not one past it
     {"graf\n", "Fisier incorect, linia 1: text in locul numarului de varfuri"},
     {"-\n0\n", "Fisier incorect, linia 1: text in locul numarului de varfuri"},
     {"4294967299\n0\n", "Fisier incorect, linia 1: numar prea mare in locul numarului de varfuri"},
     {"2147483648\n0\n", "Fisier incorect, linia 1: numar prea mare in locul numarului de varfuri"},
     {"100\n0\n", "Fisier incorect, linia 1: numarul de varfuri 100 este mai mare decat 99"},
     {"-1\n0\n", "Fisier incorect, linia 1: numarul de varfuri -1 este negativ"},
-    {"3\n", "Fisier incorect, linia 2: lipseste numarul de arce"},
+    {"3\n", "Fisier incorect, linia 1: lipseste numarul de arce"},
     {"3\nx\n", "Fisier incorect, linia 2: text in locul numarului de arce"},
     {"3\n7\n", "Fisier incorect, linia 2: numarul de arce 7 nu este intre 0 si 6"},
     {"3\n-1\n", "Fisier incorect, linia 2: numarul de arce -1 nu este intre 0 si 6"},
     {"0\n1\n", "Fisier incorect, linia 2: numarul de arce 1 nu este intre 0 si 0"},
-    {"3\n2\n1 2 5\n", "Fisier incorect, linia 4: lipseste arcul 2 din cele 2 anuntate"},
-    {"3\n1\n1 2\n", "Fisier incorect, linia 4: lipseste costul arcului 1"},
+    {"3\n2\n1 2 5\n", "Fisier incorect, linia 3: lipseste arcul 2 din cele 2 anuntate"},
+    {"3\n2\n1 2 5\n\n \n", "Fisier incorect, linia 5: lipseste arcul 2 din cele 2 anuntate"},
+    {"3\n1\n1 2\n", "Fisier incorect, linia 3: lipseste costul arcului 1"},
     {"3\n1\n1", "Fisier incorect, linia 3: lipseste extremitatea finala a arcului 1"},
     {"3\n1\nunu 2 5\n", "Fisier incorect, linia 3: text in locul extremitatii initiale a arcului 1"},
     {"3\n1\n1 x 5\n", "Fisier incorect, linia 3: text in locul extremitatii finale a arcului 1"},
-    {"3\n2\n1 2 5.5\n1 1 1\n", "Fisier incorect, linia 3: text in locul extremitatii initiale a arcului 2"},
+    {"3\n2\n1 2 5.5\n1 1 1\n", "Fisier incorect, linia 3: text in locul costului arcului 1"},
+    {"3\n1\n1 3 5x\n1 1 1\n3 3 3\n", "Fisier incorect, linia 3: text in locul costului arcului 1"},
+    {"3\n1\n1x 2 5\n", "Fisier incorect, linia 3: text in locul extremitatii initiale a arcului 1"},
+    {"3x\n0\n", "Fisier incorect, linia 1: text in locul numarului de varfuri"},
+    {"3\n0\n\n1 10 10y\n", "Fisier incorect, linia 4: text in locul coordonatei y a varfului 1"},
     {"3\n1\n1 2 99999999999\n", "Fisier incorect, linia 3: numar prea mare in locul costului arcului 1"},
     {"3\n1\n1 4 5\n", "Fisier incorect, linia 3: arcul 1: varful 4 nu este intre 1 si 3"},
     {"3\n1\n0 2 5\n", "Fisier incorect, linia 3: arcul 1: varful 0 nu este intre 1 si 3"},
@@ -301,7 +302,7 @@ const Malformed MALFORMED[] = {
     {"3\n0\n4 10 10\n", "Fisier incorect, linia 3: pozitia 1: varful 4 nu este intre 1 si 3"},
     {"3\n0\n1 10 10\n0 10 10\n", "Fisier incorect, linia 4: pozitia 2: varful 0 nu este intre 1 si 3"},
     {"3\n0\n1 10 10\n1 20 20\n", "Fisier incorect, linia 4: pozitia 2: varful 1 are deja o pozitie"},
-    {"3\n0\n1 10\n", "Fisier incorect, linia 4: lipseste coordonata y a varfului 1"},
+    {"3\n0\n1 10\n", "Fisier incorect, linia 3: lipseste coordonata y a varfului 1"},
     {"3\n0\n2", "Fisier incorect, linia 3: lipseste coordonata x a varfului 2"},
     {"3\n0\n1 zece 10\n", "Fisier incorect, linia 3: text in locul coordonatei x a varfului 1"},
     {"3\n0\n1 10 10\n99999999999 1 1\n", "Fisier incorect, linia 4: numar prea mare in locul varfului pozitiei 2"},
@@ -310,6 +311,19 @@ const Malformed MALFORMED[] = {
     {"3\n0\n1 10 -1\n",
      "Fisier incorect, linia 3: pozitia 1: coordonatele (10, -1) ale varfului 1 nu sunt intre 0 si 65535"},
     {"3\r\n1\r\n1 2 5\r\n2 2 1\r\n", "Fisier incorect, linia 3: arcul 1 (1 2): varful 1 nu are pozitie"},
+    // After the arcs only whole position records: any other text is refused, not an end.
+    {"5 1\n1 2 5\n1 10 10\n2 20 20\n#\n3 30 30\n4 40 40\n5 50 50\n",
+     "Fisier incorect, linia 5: text in locul varfului pozitiei 3"},
+    {"3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150\nend of the graph\n",
+     "Fisier incorect, linia 7: text in locul varfului pozitiei 3"},
+    {"3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150\n-x 5 5\n",
+     "Fisier incorect, linia 7: text in locul varfului pozitiei 3"},
+    {"3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150\n2x 1 1\n",
+     "Fisier incorect, linia 7: text in locul varfului pozitiei 3"},
+    {"3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150end",
+     "Fisier incorect, linia 6: text in locul coordonatei y a varfului 3"},
+    {"3\n2\n1 3 5\n3 1 7\n1 100 50\n3 200 150\n2 1\n",
+     "Fisier incorect, linia 7: lipseste coordonata y a varfului 2"},
 };
 
 class MalformedFileTest : public GraphFiles, public ::testing::WithParamInterface<Malformed> {};
@@ -327,21 +341,151 @@ TEST_P(MalformedFileTest, RefusedWholeGraphUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(GraphFiles, MalformedFileTest, ::testing::ValuesIn(MALFORMED));
 
-TEST_F(GraphFiles, UnopenableFilesAreReported)
+// Every reason a name gives no graph file has its own box; only a missing file "does not exist".
+TEST_F(GraphFiles, UnopenableFilesAreReportedWithTheirReason)
 {
+    alarm(20);   // a read that blocks on the FIFO fails the test instead of hanging it
     fs::create_directory("folder");
-    for (const char* name : {"missing.txt", "", "folder", "folder/missing"}) {
+    WriteText("plain.txt", "1\n0\n1 5 5\n");
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    strcpy(address.sun_path, "sock");
+    ASSERT_EQ(bind(sock, (struct sockaddr*)&address, sizeof address), 0);
+    fs::create_symlink("nowhere.txt", "dangling");
+    fs::create_symlink("loop2", "loop1");
+    fs::create_symlink("loop1", "loop2");
+    const char* const missing = "Acest fisier nu exista!";
+    const struct { const char* name; const char* message; } cases[] = {
+        {"missing.txt", missing},
+        {"", missing},
+        {"folder/missing", missing},
+        {"plain.txt/x", missing},
+        {"dangling", missing},
+        {"folder", "Acesta este un director, nu un fisier!"},
+        {"folder/", "Acesta este un director, nu un fisier!"},
+        {"fifo", "Acesta este un canal (FIFO), nu un fisier obisnuit!"},
+        {"sock", "Acesta este un socket, nu un fisier obisnuit!"},
+        {"/dev/null", "Acesta este un dispozitiv, nu un fisier obisnuit!"},
+        {"loop1", "Acest nume duce la o bucla de legaturi simbolice!"},
+    };
+    for (const auto& c : cases) {
+        Effects.fileNameText = c.name;
         BusyGraph();
         GraphStore before = Graph;
         ClearEffects();
-        ReadGraphFile(RecordingWindow(), name);
-        EXPECT_EQ(Effects.events, (std::vector<std::string>{BoxEvent("Acest fisier nu exista!", "Citire fisier")})) << name;
-        EXPECT_EQ(GraphDifferences(before, Graph), "") << name;
+        EXPECT_TRUE(ReadFileCommand(RecordingWindow())) << c.name;
+        EXPECT_EQ(Effects.events, (std::vector<std::string>{BoxEvent(c.message, "Citire fisier")})) << c.name;
+        EXPECT_EQ(GraphDifferences(before, Graph), "") << c.name;
         EXPECT_GRAPH_OK();
+    }
+    close(sock);
+    alarm(0);
+}
+
+// Runs check as a user other than root, where root would pass every permission test:
+// in a child process under the user nobody. Without root it runs here.
+bool AsAnotherUser(const fs::path& scratch, const std::function<bool()>& check)
+{
+    if (geteuid() != 0)
+        return check();
+    if (chmod(scratch.c_str(), 0777) != 0)   // the other user may create files beside the target
+        return false;
+    pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(GraphFiles, UnreadableFileIsReportedAsSuch)
+{
+    WriteText("secret.txt", "1\n0\n1 5 5\n");
+    ASSERT_EQ(chmod("secret.txt", 0200), 0);
+    Effects.fileNameText = "secret.txt";
+    EXPECT_TRUE(AsAnotherUser(scratch, [] {
+        BusyGraph();
+        GraphStore before = Graph;
+        ClearEffects();
+        ReadFileCommand(RecordingWindow());
+        return Effects.events == std::vector<std::string>{BoxEvent("Nu aveti dreptul sa cititi acest fisier!",
+                                                                   "Citire fisier")}
+            && GraphDifferences(before, Graph).empty();
+    }));
+}
+
+// A file above the size limit is refused before it is read; one of exactly the limit is read.
+TEST_F(GraphFiles, FilesAboveTheSizeLimitAreRefused)
+{
+    std::string graph = "1\n0\n1 5 5\n";
+    WriteText("big.txt", graph + std::string(MAX_GRAPH_FILE_BYTES - graph.size(), ' '));
+    ASSERT_EQ(fs::file_size("big.txt"), (uintmax_t)MAX_GRAPH_FILE_BYTES);
+    BusyGraph();
+    ReadGraphFile(RecordingWindow(), "big.txt");
+    EXPECT_TRUE(Effects.events.empty());
+    EXPECT_EQ(Graph.slotCount, 1);
+    EXPECT_EQ(Graph.posX[1], 5);
+
+    // One byte more, or a sparse gigabyte: refused unread.
+    for (uintmax_t size : {(uintmax_t)MAX_GRAPH_FILE_BYTES + 1, (uintmax_t)1 << 30}) {
+        fs::resize_file("big.txt", size);
+        BusyGraph();
+        GraphStore before = Graph;
+        ClearEffects();
+        ReadGraphFile(RecordingWindow(), "big.txt");
+        EXPECT_EQ(Effects.events, (std::vector<std::string>{BoxEvent(
+                                      "Acest fisier este prea mare pentru un graf (peste 16 MiB)!", "Citire fisier")}))
+            << size;
+        EXPECT_EQ(GraphDifferences(before, Graph), "");
     }
 }
 
+// At start anything but a regular file of sound size gives the empty graph, as a malformed one does.
+TEST_F(GraphFiles, StartupFileThatIsNoRegularFileGivesTheEmptyGraph)
+{
+    alarm(20);   // a load that blocks on the FIFO fails the test instead of hanging it
+    ResetGraph();
+    GraphStore empty = Graph;
+    for (int kind = 0; kind < 3; kind++) {
+        fs::remove_all("Corvalen.in");
+        if (kind == 0) {
+            ASSERT_EQ(mkfifo("Corvalen.in", 0600), 0);
+        } else if (kind == 1) {
+            fs::create_directory("Corvalen.in");
+        } else {
+            WriteText("Corvalen.in", "3\n0\n");
+            fs::resize_file("Corvalen.in", (uintmax_t)MAX_GRAPH_FILE_BYTES + 1);
+        }
+        BusyGraph();
+        ClearEffects();
+        LoadStartupGraph();
+        EXPECT_EQ(GraphDifferences(empty, Graph), "") << kind;
+        EXPECT_TRUE(Effects.events.empty());
+    }
+    alarm(0);
+}
+
 // ---------------------------------------------------------------- writing
+
+// The save command under each name reports a failed save.
+void ExpectFailedSaves(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        Effects.fileNameText = name;
+        ClearEffects();
+        SaveFileCommand(RecordingWindow());
+        EXPECT_EQ(Effects.events, (std::vector<std::string>{
+                                      BoxEvent("Graful nu a putut fi salvat in fisier", "Salvare graf")}))
+            << name;
+    }
+}
 
 TEST_F(GraphFiles, WrittenForm)
 {
@@ -438,11 +582,21 @@ TEST_F(GraphFiles, PressPointsAtTheEdgeOfTheirRangeReadBack)
     EXPECT_GRAPH_OK();
 }
 
-// The startup file's name is refused in any letter case by both commands; another path to it is not.
-TEST_F(GraphFiles, StartupFileNameIsRefused)
+// The startup file is refused by both commands under its name in any letter case, and
+// under any other name of the same file: other paths, a symbolic link, a hard link.
+TEST_F(GraphFiles, StartupFileIsRefusedUnderAnyName)
 {
     WriteText("Corvalen.in", "2\n0\n");
-    for (const char* name : {"Corvalen.in", "CORVALEN.IN", "corvalen.In", "cORVALEN.iN"}) {
+    fs::create_symlink("Corvalen.in", "leg.in");
+    fs::create_hard_link("Corvalen.in", "tare.in");
+    fs::create_directory("d");
+    for (const char* name : {"Corvalen.in", "CORVALEN.IN", "corvalen.In", "cORVALEN.iN", "./Corvalen.in",
+                             ".//Corvalen.in", "leg.in", "tare.in", "../d/Corvalen.in"}) {
+        bool fromInside = name[0] == '.' && name[1] == '.';   // from inside d, with d's own startup file
+        if (fromInside) {
+            fs::current_path(scratch / "d");
+            WriteText("Corvalen.in", "2\n0\n");
+        }
         Effects.fileNameText = name;
         BusyGraph();
         GraphStore before = Graph;
@@ -455,18 +609,22 @@ TEST_F(GraphFiles, StartupFileNameIsRefused)
             << name;
         EXPECT_EQ(GraphDifferences(before, Graph), "") << name;
         EXPECT_GRAPH_OK();
+        EXPECT_EQ(ReadText("Corvalen.in"), "2\n0\n") << name;
+        if (fromInside)
+            fs::current_path(scratch);
     }
-    EXPECT_EQ(ReadText("Corvalen.in"), "2\n0\n");
+    EXPECT_TRUE(fs::is_symlink("leg.in"));
+    fs::remove_all("d");
+    fs::remove("leg.in");
+    fs::remove("tare.in");
     EXPECT_EQ(OtherFiles({"Corvalen.in"}), std::vector<std::string>{});
-    // The texts are compared, not the files they name.
-    Effects.fileNameText = "./Corvalen.in";
-    BusyGraph();
+    // A copy is a file of its own.
+    fs::copy_file("Corvalen.in", "copie.in");
+    Effects.fileNameText = "copie.in";
     ClearEffects();
-    EXPECT_TRUE(ReadFileCommand(RecordingWindow()));
-    EXPECT_TRUE(Effects.events.empty());   // the startup file has no position records: both removed
-    EXPECT_EQ(Graph.slotCount, 2);
-    EXPECT_EQ(Graph.removedCount, 2);
-    EXPECT_GRAPH_OK();
+    SaveFileCommand(RecordingWindow());
+    EXPECT_EQ(Effects.events, (std::vector<std::string>{BoxEvent("Graful a fost salvat in fisier", "Salvare graf")}));
+    EXPECT_EQ(ReadText("Corvalen.in"), "2\n0\n");
     // Names that only look alike are names of their own.
     for (const char* name : {"Corvalen.i", "Corvalen.inn", "Corvalen.in "}) {
         Effects.fileNameText = name;
@@ -513,14 +671,7 @@ TEST_F(GraphFiles, FailedSaveKeepsTheOldFile)
     WriteText("folder/inside", "x");
     WriteText("old.txt", "2\n0\n1 5 5\n");
     BusyGraph();
-    for (const char* name : {"nowhere/g.txt", "folder", "folder/", ""}) {
-        Effects.fileNameText = name;
-        ClearEffects();
-        SaveFileCommand(RecordingWindow());
-        EXPECT_EQ(Effects.events, (std::vector<std::string>{
-                                      BoxEvent("Graful nu a putut fi salvat in fisier", "Salvare graf")}))
-            << name;
-    }
+    ExpectFailedSaves({"nowhere/g.txt", "folder", "folder/", ""});
     EXPECT_TRUE(fs::is_directory("folder"));
     EXPECT_EQ(ReadText("folder/inside"), "x");
     EXPECT_EQ(std::distance(fs::directory_iterator("folder"), fs::directory_iterator()), 1);
@@ -554,33 +705,17 @@ TEST_F(GraphFiles, FailedSaveKeepsTheOldFile)
 }
 
 // A file its owner made read-only is not replaced behind its back: the save says it
-// failed and the file keeps its content. Root may write any file, so as root the save
-// runs in a child process under another user.
+// failed and the file keeps its content.
 TEST_F(GraphFiles, ReadOnlyFileIsNotReplaced)
 {
     WriteText("locked.txt", "2\n0\n1 5 5\n");
     ASSERT_EQ(chmod("locked.txt", 0444), 0);
     BusyGraph();
     Effects.fileNameText = "locked.txt";
-    const std::vector<std::string> failed = {BoxEvent("Graful nu a putut fi salvat in fisier", "Salvare graf")};
-    if (geteuid() != 0) {
+    EXPECT_TRUE(AsAnotherUser(scratch, [] {
         SaveFileCommand(RecordingWindow());
-        EXPECT_EQ(Effects.events, failed);
-    } else {
-        ASSERT_EQ(chmod(scratch.c_str(), 0777), 0);   // the other user may create files beside it
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(3);
-            SaveFileCommand(RecordingWindow());
-            _exit(Effects.events == failed ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was not reported as failed; 3: no other user";
-    }
+        return Effects.events == std::vector<std::string>{BoxEvent("Graful nu a putut fi salvat in fisier", "Salvare graf")};
+    }));
     EXPECT_EQ(ReadText("locked.txt"), "2\n0\n1 5 5\n");
     EXPECT_EQ(OtherFiles({"locked.txt"}), std::vector<std::string>{});
 }
@@ -600,6 +735,52 @@ TEST_F(GraphFiles, SaveThroughALinkWritesTheLinkedFile)
     EXPECT_EQ(ReadText("sub/real.txt"), "1\n0\n1 10 20\n");
     EXPECT_EQ(OtherFiles({"sub", "link.txt"}), std::vector<std::string>{});
     EXPECT_EQ(std::distance(fs::directory_iterator("sub"), fs::directory_iterator()), 1);
+}
+
+// A link that names no file yet is written like one that does: its target is created, the link stays.
+TEST_F(GraphFiles, SaveThroughADanglingLinkCreatesItsTarget)
+{
+    fs::create_directory("sub");
+    fs::create_symlink("sub/new.txt", "link.txt");        // relative to the link's folder
+    fs::create_symlink("../sub/other.txt", "sub/hop");    // a chain whose last target is relative to sub/
+    fs::create_symlink("sub/hop", "chain.txt");
+    ResetGraph();
+    AddTestVertex(10, 20);
+    for (const char* name : {"link.txt", "chain.txt"}) {
+        Effects.fileNameText = name;
+        ClearEffects();
+        SaveFileCommand(RecordingWindow());
+        EXPECT_EQ(Effects.events, (std::vector<std::string>{BoxEvent("Graful a fost salvat in fisier", "Salvare graf")}));
+        EXPECT_TRUE(fs::is_symlink(name)) << name;
+    }
+    EXPECT_EQ(ReadText("sub/new.txt"), "1\n0\n1 10 20\n");
+    EXPECT_EQ(ReadText("sub/other.txt"), "1\n0\n1 10 20\n");
+    EXPECT_TRUE(fs::is_symlink("sub/hop"));
+    EXPECT_EQ(OtherFiles({"sub", "link.txt", "chain.txt"}), std::vector<std::string>{});
+    EXPECT_EQ(std::distance(fs::directory_iterator("sub"), fs::directory_iterator()), 3);
+
+    // A link into a missing folder, and a loop of links: the save fails and leaves no file behind.
+    fs::create_symlink("gone/new.txt", "far.txt");
+    fs::create_symlink("loop2", "loop1");
+    fs::create_symlink("loop1", "loop2");
+    ExpectFailedSaves({"far.txt", "loop1"});
+    EXPECT_TRUE(fs::is_symlink("far.txt"));
+    EXPECT_TRUE(fs::is_symlink("loop1"));
+    EXPECT_EQ(OtherFiles({"sub", "link.txt", "chain.txt", "far.txt", "loop1", "loop2"}), std::vector<std::string>{});
+}
+
+// A save whose data cannot be made durable is a failed save: the old file stays, no temporary is left.
+TEST_F(GraphFiles, FailedSyncIsAFailedSave)
+{
+    WriteText("old.txt", "2\n0\n1 5 5\n");
+    BusyGraph();
+    FailingFsync = true;
+    ExpectFailedSaves({"old.txt", "new.txt"});
+    FailingFsync = false;
+    EXPECT_EQ(ReadText("old.txt"), "2\n0\n1 5 5\n");
+    EXPECT_EQ(OtherFiles({"old.txt"}), std::vector<std::string>{});
+    EXPECT_TRUE(SaveGraphFile("old.txt"));
+    EXPECT_EQ(ReadText("old.txt").substr(0, 4), "5\n3\n");
 }
 
 // ---------------------------------------------------------------- random sessions
