@@ -1,12 +1,21 @@
 // The main window as start-up builds it, read back through the platform layer: every
-// control's kind, text, rectangle, parent, id, style and enabled state, the status bar's
-// parts and texts, the checked radio button, and the window's own class and frame.
+// control's kind, text, parent, id, style and enabled state and their creation order; what
+// the panel must hold (every control inside the client area and right of the drawing area,
+// the radios inside their group, no two controls overlapping, every text fitting its
+// control); the status bar's parts and texts, the checked radio button, and the window's
+// own class and frame.
 #include <gtest/gtest.h>
 
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Shell.h"
@@ -18,11 +27,27 @@ int ArgCount = 1;
 char ArgName[] = "app_window_test";
 char* Args[] = {ArgName, nullptr};
 
+// Every child the window system adds to a parent, in order, from start-up on.
+struct ChildLog : QObject {
+    std::vector<QObject*> added;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            added.push_back(static_cast<QChildEvent*>(event)->child());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+ChildLog CreationLog;
+
 class MainWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        W32Init(&ArgCount, Args);
+        QCoreApplication::instance()->installEventFilter(&CreationLog);
         OpenMainWindowForTest(&ArgCount, Args);
+        QCoreApplication::instance()->removeEventFilter(&CreationLog);
         W32ProcessEvents();
     }
 };
@@ -48,7 +73,6 @@ struct ControlCase {
     HWND* handle;
     const char* qtClass;   // the widget the layer makes for the Win32 class and style
     const char* text;
-    int x, y, width, height;
     bool inGroup;
     int id;
     DWORD style;
@@ -56,25 +80,26 @@ struct ControlCase {
     bool processing;       // one of the six that mode presses disable
 };
 
+// In creation order.
 const ControlCase CONTROLS[] = {
-    {"ActionGroup", &ActionGroup, "QGroupBox", "Actiuni:", 806, 15, 150, 164, false, 100, GROUP, WS_EX_TRANSPARENT, false},
-    {"radio 101", &ModeRadio[0], "QRadioButton", "Adauga v\xE2rf", 4, 20, 280, 20, true, 101, RADIO, 0, false},
-    {"radio 102", &ModeRadio[1], "QRadioButton", "Elimina v\xE2rf", 4, 40, 280, 20, true, 102, RADIO, 0, false},
-    {"radio 103", &ModeRadio[2], "QRadioButton", "Determina grad ", 4, 60, 280, 20, true, 103, RADIO, 0, false},
-    {"radio 104", &ModeRadio[3], "QRadioButton", "Deplasare v\xE2rf", 4, 80, 280, 20, true, 104, RADIO, 0, false},
-    {"radio 105", &ModeRadio[4], "QRadioButton", "Adauga arc", 4, 100, 280, 20, true, 105, RADIO, 0, false},
-    {"radio 106", &ModeRadio[5], "QRadioButton", "Elimina arc", 4, 120, 280, 20, true, 106, RADIO, 0, false},
-    {"radio 107", &ModeRadio[6], "QRadioButton", "Anulare actiune", 4, 140, 280, 20, true, 107, RADIO, 0, false},
-    {"ProcessingGroup", &ProcessingGroup, "QGroupBox", "Prelucrari:", 806, 380, 150, 170, false, 0, GROUP, WS_EX_TRANSPARENT, false},
-    {"DijkstraButton", &DijkstraButton, "QPushButton", "Dijkstra", 836, 410, 100, 25, false, 5, PLAIN, 0, true},
-    {"RoyFloydButton", &RoyFloydButton, "QPushButton", "Roy-Floyd", 836, 445, 100, 25, false, 6, PLAIN, 0, true},
-    {"CostLabel", &CostLabel, "QLabel", "Cost arc:", 836, 480, 70, 20, false, 0, PLAIN, 0, true},
-    {"CostEdit", &CostEdit, "QLineEdit", "0", 911, 480, 22, 20, false, 0, PLAIN, 0, true},
-    {"StartLabel", &StartLabel, "QLabel", "V\xE2rf start:", 836, 515, 70, 20, false, 0, PLAIN, 0, true},
-    {"StartVertexEdit", &StartVertexEdit, "QLineEdit", "0", 911, 515, 22, 20, false, 0, PLAIN, 0, true},
-    {"ReadButton", &ReadButton, "QPushButton", "Citire", 780, 568, 60, 25, false, 8, PLAIN, 0, false},
-    {"FileNameEdit", &FileNameEdit, "QLineEdit", "Corvalen.in", 846, 568, 72, 24, false, 0, PLAIN, 0, false},
-    {"SaveButton", &SaveButton, "QPushButton", "Salvare", 925, 568, 60, 25, false, 9, PLAIN, 0, false},
+    {"ActionGroup", &ActionGroup, "QGroupBox", "Actiuni:", false, 100, GROUP, WS_EX_TRANSPARENT, false},
+    {"radio 101", &ModeRadio[0], "QRadioButton", "Adauga v\xE2rf", true, 101, RADIO, 0, false},
+    {"radio 102", &ModeRadio[1], "QRadioButton", "Elimina v\xE2rf", true, 102, RADIO, 0, false},
+    {"radio 103", &ModeRadio[2], "QRadioButton", "Determina grad ", true, 103, RADIO, 0, false},
+    {"radio 104", &ModeRadio[3], "QRadioButton", "Deplasare v\xE2rf", true, 104, RADIO, 0, false},
+    {"radio 105", &ModeRadio[4], "QRadioButton", "Adauga arc", true, 105, RADIO, 0, false},
+    {"radio 106", &ModeRadio[5], "QRadioButton", "Elimina arc", true, 106, RADIO, 0, false},
+    {"radio 107", &ModeRadio[6], "QRadioButton", "Anulare actiune", true, 107, RADIO, 0, false},
+    {"ProcessingGroup", &ProcessingGroup, "QGroupBox", "Prelucrari:", false, 0, GROUP, WS_EX_TRANSPARENT, false},
+    {"DijkstraButton", &DijkstraButton, "QPushButton", "Dijkstra", false, 5, PLAIN, 0, true},
+    {"RoyFloydButton", &RoyFloydButton, "QPushButton", "Roy-Floyd", false, 6, PLAIN, 0, true},
+    {"CostLabel", &CostLabel, "QLabel", "Cost arc:", false, 0, PLAIN, 0, true},
+    {"CostEdit", &CostEdit, "QLineEdit", "0", false, 0, PLAIN, 0, true},
+    {"StartLabel", &StartLabel, "QLabel", "V\xE2rf start:", false, 0, PLAIN, 0, true},
+    {"StartVertexEdit", &StartVertexEdit, "QLineEdit", "0", false, 0, PLAIN, 0, true},
+    {"ReadButton", &ReadButton, "QPushButton", "Citire", false, 8, PLAIN, 0, false},
+    {"FileNameEdit", &FileNameEdit, "QLineEdit", "Corvalen.in", false, 0, PLAIN, 0, false},
+    {"SaveButton", &SaveButton, "QPushButton", "Salvare", false, 9, PLAIN, 0, false},
 };
 
 TEST_F(MainWindowTest, EveryControlIsBuiltAsThePanelNeedsIt)
@@ -86,7 +111,6 @@ TEST_F(MainWindowTest, EveryControlIsBuiltAsThePanelNeedsIt)
         ASSERT_NE(widget, nullptr);
         EXPECT_TRUE(widget->inherits(c.qtClass)) << widget->metaObject()->className();
         EXPECT_EQ(TextOf(h), c.text);
-        EXPECT_EQ(widget->geometry(), QRect(c.x, c.y, c.width, c.height));
         EXPECT_EQ(widget->parentWidget(), WidgetOf(c.inGroup ? ActionGroup : MainWindow));
         EXPECT_EQ(GetWindowLongA(h, GWL_ID), c.id);
         EXPECT_EQ((DWORD)GetWindowLongA(h, GWL_STYLE), c.style) << "no tab stops, no borders, none disabled";
@@ -96,15 +120,94 @@ TEST_F(MainWindowTest, EveryControlIsBuiltAsThePanelNeedsIt)
     }
 }
 
-// The layer numbers windows in the order they are made: the table's order, the status bar last.
+// Where a control shows, in the main window's client coordinates: a radio only shows (and
+// takes the mouse) where it lies inside its group, which clips it.
+QRect ShownRect(const ControlCase& c)
+{
+    QWidget* widget = WidgetOf(*c.handle);
+    QRect rect = widget->geometry();
+    if (!c.inGroup)
+        return rect;
+    QWidget* group = WidgetOf(ActionGroup);
+    return rect.intersected(group->rect()).translated(group->geometry().topLeft());
+}
+
+// The width a control's text has, in the control's own font: a radio's text follows its
+// indicator and the gap after it.
+int TextRoom(const ControlCase& c)
+{
+    QWidget* widget = WidgetOf(*c.handle);
+    int room = ShownRect(c).width();
+    if (widget->inherits("QRadioButton"))
+        room -= widget->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, widget) +
+                widget->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, widget);
+    if (widget->inherits("QPushButton"))
+        room -= 2 * widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
+    return room;
+}
+
+TEST_F(MainWindowTest, PanelHoldsEveryControlWhole)
+{
+    QRect client = WidgetOf(MainWindow)->rect();
+    QRect group = WidgetOf(ActionGroup)->geometry();
+    for (const ControlCase& c : CONTROLS) {
+        SCOPED_TRACE(c.name);
+        QWidget* widget = WidgetOf(*c.handle);
+        QRect shown = ShownRect(c);
+        EXPECT_TRUE(client.contains(shown)) << "outside the client area";
+        EXPECT_GE(shown.left(), DRAWING_AREA_WIDTH) << "over the drawing area";
+        if (c.inGroup) {
+            QRect rect = widget->geometry();
+            EXPECT_GE(rect.left(), 0);
+            EXPECT_GE(rect.top(), 0);
+            EXPECT_LE(rect.bottom(), group.height() - 1) << "below the group";
+            EXPECT_LT(rect.left(), group.width()) << "nothing of it inside the group";
+        }
+        QFontMetrics metrics = widget->fontMetrics();
+        QString text = QString::fromLatin1(c.text);
+        EXPECT_LE(metrics.horizontalAdvance(text), TextRoom(c)) << "the text does not fit";
+        if (!widget->inherits("QGroupBox")) {
+            EXPECT_LE(metrics.height(), shown.height()) << "the text is taller than the control";
+        }
+    }
+}
+
+// No two controls share a pixel, but for a control lying wholly inside a group box: the
+// radios inside their own group, the processing controls inside theirs.
+TEST_F(MainWindowTest, NoTwoControlsOverlap)
+{
+    std::vector<std::pair<const char*, QRect>> shown;
+    for (const ControlCase& c : CONTROLS)
+        shown.push_back({c.name, ShownRect(c)});
+    shown.push_back({"StatusBar", WidgetOf(StatusBar)->geometry()});
+    auto isGroup = [](const char* name) { return std::string(name).find("Group") != std::string::npos; };
+    for (size_t i = 0; i < shown.size(); i++) {
+        for (size_t j = i + 1; j < shown.size(); j++) {
+            const auto& a = shown[i];
+            const auto& b = shown[j];
+            if (!a.second.intersects(b.second))
+                continue;
+            bool inGroup = (isGroup(a.first) && a.second.contains(b.second)) ||
+                           (isGroup(b.first) && b.second.contains(a.second));
+            EXPECT_TRUE(inGroup) << a.first << " overlaps " << b.first;
+        }
+    }
+}
+
+// The order the controls come into being, read from the window system's own log of children
+// added to their parents: the table's order, the status bar last.
 TEST_F(MainWindowTest, ControlsAreCreatedInTableOrder)
 {
-    uintptr_t previous = (uintptr_t)MainWindow;
-    for (const ControlCase& c : CONTROLS) {
-        EXPECT_GT((uintptr_t)*c.handle, previous) << c.name;
-        previous = (uintptr_t)*c.handle;
-    }
-    EXPECT_GT((uintptr_t)StatusBar, previous);
+    std::vector<QObject*> expected;
+    for (const ControlCase& c : CONTROLS)
+        expected.push_back(WidgetOf(*c.handle));
+    expected.push_back(WidgetOf(StatusBar));
+    std::vector<QObject*> seen;
+    for (QObject* child : CreationLog.added)
+        if (std::find(expected.begin(), expected.end(), child) != expected.end() &&
+            std::find(seen.begin(), seen.end(), child) == seen.end())
+            seen.push_back(child);
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(MainWindowTest, StartsInTheNoActionModeWithRadio107Checked)

@@ -5,13 +5,17 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
 #include <thread>
 
 #include "draw/ArcGeometry.h"
+#include "graph/GraphStore.h"
+#include "io/GraphFiles.h"
 #include "tests/draw/ArcGeometryLiteral.h"
 
 #ifndef ARC_RANDOM_PAIRS
@@ -131,18 +135,28 @@ Mismatches CompareRandomArcs(long total, int minCoord, int maxX, int maxY, unsig
     return all;
 }
 
-// The startup circle layout: radius 270 around (300, 300), vertex k at (k - 1) * 360/n
-// degrees. Step and angle are rounded to doubles, the rest is x87 extended precision.
-void CircleLayout(int n, int* x, int* y)
+// The vertex positions of a startup graph of n vertices (no arcs), from the start-up load
+// itself: a startup file in a scratch directory, loaded as the program loads it.
+void StartupPositions(int n, int* x, int* y)
 {
-    const long double pi = 3.141592653589793;
-    double step = (double)((long double)360 / n * pi / 180);
+    char dir[] = "/tmp/corvalen-arc-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/" + StartupFileName;
+    FILE* file = fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fprintf(file, "%d\n0\n", n);
+    fclose(file);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    LoadStartupGraph();
+    ASSERT_EQ(chdir(here), 0);
+    remove(path.c_str());
+    rmdir(dir);
+    ASSERT_EQ(Graph.slotCount, n) << "the startup file was not loaded";
     for (int k = 1; k <= n; k++) {
-        double theta = (double)((long double)(k - 1) * step);
-        long double c = cosl(theta);
-        long double s = sinl(theta);
-        x[k] = (int)(300 + 270 * c);
-        y[k] = (int)(300 - 270 * s);
+        x[k] = Graph.posX[k];
+        y[k] = Graph.posY[k];
     }
 }
 
@@ -358,16 +372,17 @@ TEST(ArcGeometryFast, SearchMatchesReferenceForAnyRadiusAndPoint)
     EXPECT_EQ(mismatches, 0) << "first: " << first;
 }
 
+// The positions the comparisons below take are the startup circle's, not a graph left empty.
 TEST(ArcGeometryFast, CircleLayoutIsTheStartupOne)
 {
     int x[100], y[100];
-    CircleLayout(4, x, y);
+    ASSERT_NO_FATAL_FAILURE(StartupPositions(4, x, y));
     const int four[][2] = { { 570, 300 }, { 300, 30 }, { 30, 299 }, { 299, 570 } };
     for (int k = 1; k <= 4; k++) {
         EXPECT_EQ(x[k], four[k - 1][0]) << k;
         EXPECT_EQ(y[k], four[k - 1][1]) << k;
     }
-    CircleLayout(42, x, y);
+    ASSERT_NO_FATAL_FAILURE(StartupPositions(42, x, y));
     EXPECT_EQ(x[8], 434);
     EXPECT_EQ(y[8], 66);
 }
@@ -378,7 +393,7 @@ TEST(ArcGeometryFast, MatchesReferenceOnCompleteGraphsOnTheCircle)
     const int sizes[] = { 2, 3, 4, 7, 12, 42, 60, 97, 98, 99 };
     for (int n : sizes) {
         int x[100], y[100];
-        CircleLayout(n, x, y);
+        ASSERT_NO_FATAL_FAILURE(StartupPositions(n, x, y));
         long count = 0;
         for (int i = 1; i <= n; i++)
             for (int k = 1; k <= n; k++)
