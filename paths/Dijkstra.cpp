@@ -4,14 +4,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "graph/GraphStore.h"
+#include "paths/PathCost.h"
 
 static const char STEP_CAPTION[] = "Drumuri de cost minim";
 
 // The working state of one run; only the report is read from outside.
 struct DijkstraRun {
-    int dist[VERTEX_SLOTS];                 // cheapest cost found so far, NO_ARC while none is known
+    long long dist[VERTEX_SLOTS];           // cheapest cost found so far, NO_PATH while none is known
     int pred[VERTEX_SLOTS];                 // vertex before this one on that path, 0 for none; pred[0] = start
     char header[DIJKSTRA_HEADER_ROOM];      // status text of the current step
     char stepText[DIJKSTRA_STEP_ROOM];      // text of the current step message
@@ -35,34 +37,52 @@ static constexpr int Digits(long long x)
 
 #define TEXT_LENGTH(literal) ((int)sizeof(literal) - 1)
 
-static constexpr int COST_DIGITS = Digits(NO_ARC - 1);   // any cost or distance written in a text
+// Once s vertices are settled (the start among them), every known cost runs along at most
+// s arcs, so it has at most this many digits.
+static constexpr int CostDigitsAfter(int settled)
+{
+    return Digits((long long)settled * (NO_ARC - 1));
+}
 
-// Every vertex number 1..MAX_VERTEX, each with its blank.
-static constexpr int AllVertexNumbers()
+// The vertex numbers above the first count, each with its blank: the settled vertices
+// are at best the ones with fewest digits.
+static constexpr int VertexNumbersAbove(int count)
 {
     int total = 0;
-    for (int v = 1; v <= MAX_VERTEX; v++)
+    for (int v = count + 1; v <= MAX_VERTEX; v++)
         total += Digits(v) + 1;
     return total;
 }
 
-// Many candidates: every vertex but the start (at best one digit) with a ten-digit cost.
+// Many candidates: with s settled, the other 99 - s vertices at costs of up to s arcs.
+// Costs grow a digit only after ten settled vertices, so the first step is the longest.
 static constexpr int WorstHeader()
 {
-    return TEXT_LENGTH("Catre varfurile ") + TEXT_LENGTH("costurile sunt ")
-        + AllVertexNumbers() - (Digits(1) + 1) + (MAX_VERTEX - 1) * (COST_DIGITS + 1);
+    int worst = 0;
+    for (int settled = 1; settled < MAX_VERTEX; settled++) {
+        int length = TEXT_LENGTH("Catre varfurile ") + TEXT_LENGTH("costurile sunt ") + VertexNumbersAbove(settled)
+            + (MAX_VERTEX - settled) * (CostDigitsAfter(settled) + 1);
+        worst = length > worst ? length : worst;
+    }
+    return worst;
 }
 
 // The chosen vertex's digits appear once either way: on the first line or in the list.
 static constexpr int WorstStep()
 {
-    return TEXT_LENGTH("Drumul minim catre ") + TEXT_LENGTH(" are costul ") + COST_DIGITS + TEXT_LENGTH("\n")
-        + TEXT_LENGTH("Se va actualiza drumul catre: ") + AllVertexNumbers() - (Digits(1) + 1) - 1;
+    int worst = 0;
+    for (int settled = 1; settled < MAX_VERTEX; settled++) {
+        int length = TEXT_LENGTH("Drumul minim catre ") + TEXT_LENGTH(" are costul ") + CostDigitsAfter(settled)
+            + TEXT_LENGTH("\n") + TEXT_LENGTH("Se va actualiza drumul catre: ") + VertexNumbersAbove(settled) - 1;
+        worst = length > worst ? length : worst;
+    }
+    return worst;
 }
 
 // In any tree of paths a vertex is written once in the line of every vertex below it;
 // the chain gives the p-th vertex after the start 99 - p lines, the most any vertex
-// can have, and putting the numbers with most digits first makes that sum largest.
+// can have, and putting the numbers with most digits first makes that sum largest. The
+// p-th vertex costs at most p arcs of the largest cost.
 static constexpr int WorstReport()
 {
     int total = 0;
@@ -71,16 +91,16 @@ static constexpr int WorstReport()
         path += Digits(MAX_VERTEX - p) + TEXT_LENGTH(", ");
         if (p > 0)
             total += TEXT_LENGTH("Drumul (") + path - TEXT_LENGTH(", ") + TEXT_LENGTH(") are costul ")
-                + COST_DIGITS + TEXT_LENGTH("\n");
+                + CostDigitsAfter(p) + TEXT_LENGTH("\n");
     }
     return total;
 }
 
 static_assert(WorstHeader() == 1395 && DIJKSTRA_HEADER_ROOM == WorstHeader() + 1, "status text room");
-static_assert(TEXT_LENGTH("Catre varful ") + 2 + TEXT_LENGTH(" costul este ") + COST_DIGITS + 1 <= WorstHeader(),
+static_assert(TEXT_LENGTH("Catre varful ") + 2 + TEXT_LENGTH(" costul este ") + Digits(MAX_PATH_COST) + 1 <= WorstHeader(),
               "the one-candidate status text fits too");
 static_assert(WorstStep() == 357 && DIJKSTRA_STEP_ROOM == WorstStep() + 1, "step text room");
-static_assert(WorstReport() == 22691 && DIJKSTRA_REPORT_ROOM == WorstReport() + 1, "report room");
+static_assert(WorstReport() == 22785 && DIJKSTRA_REPORT_ROOM == WorstReport() + 1, "report room");
 
 // ---- Bounded appends ------------------------------------------------------------------
 
@@ -99,10 +119,10 @@ static void AppendString(BoundedText* text, const char* s)
     text->chars[text->length] = '\0';
 }
 
-static void AppendNumber(BoundedText* text, int value)
+static void AppendNumber(BoundedText* text, long long value)
 {
-    char digits[16];
-    snprintf(digits, sizeof digits, "%d", value);
+    char digits[24];
+    snprintf(digits, sizeof digits, "%lld", value);
     AppendString(text, digits);
 }
 
@@ -126,7 +146,7 @@ void AppendPath(const int* pred, int start, int v, BoundedText* text)
 // Unsettled (no mark) with a known path.
 static bool IsCandidate(int v)
 {
-    return Graph.mark[v] == MarkNone && Run.dist[v] != NO_ARC;
+    return Graph.mark[v] == MarkNone && Run.dist[v] != NO_PATH;
 }
 
 // One step: settles the cheapest candidate. Returns false when there is none.
@@ -136,7 +156,7 @@ static bool RunStep(const WalkThroughView* view)
     BoundedText header;
     StartText(&header, Run.header, sizeof Run.header);
     AppendString(&header, "Catre varfurile ");
-    int best = NO_ARC;
+    long long best = NO_PATH;
     int chosen = 0;
     int candidates = 0;
     for (int v = 1; v <= n; v++) {
@@ -150,7 +170,7 @@ static bool RunStep(const WalkThroughView* view)
             chosen = v;
         }
     }
-    if (best == NO_ARC)
+    if (best == NO_PATH)
         return false;
     if (candidates == 1) {
         StartText(&header, Run.header, sizeof Run.header);
@@ -176,9 +196,9 @@ static bool RunStep(const WalkThroughView* view)
     AppendString(&step, " are costul ");
     AppendNumber(&step, Run.dist[chosen]);
     AppendString(&step, "\nSe va actualiza drumul catre: ");
-    // dist[chosen] < NO_ARC, so a sum through a missing arc is at least NO_ARC and never wins.
+    // A sum through a missing arc is at least NO_PATH and never wins.
     for (int v = 1; v <= n; v++) {
-        if (Graph.mark[v] == MarkNone && Graph.cost[chosen][v] + Run.dist[chosen] < Run.dist[v]) {
+        if (Graph.mark[v] == MarkNone && PathCostOf(Graph.cost[chosen][v]) + Run.dist[chosen] < Run.dist[v]) {
             Graph.mark[v] = MarkGreen;
             AppendNumber(&step, v);
             AppendString(&step, " ");
@@ -192,7 +212,7 @@ static bool RunStep(const WalkThroughView* view)
     for (int v = 1; v <= n; v++) {
         if (Graph.mark[v] != MarkGreen)
             continue;
-        int through = Graph.cost[chosen][v] + Run.dist[chosen];
+        long long through = PathCostOf(Graph.cost[chosen][v]) + Run.dist[chosen];
         if (through < Run.dist[v]) {
             Run.dist[v] = through;
             Run.pred[v] = chosen;
@@ -210,7 +230,7 @@ const char* RunDijkstra(const WalkThroughView* view, int start)
     Run.pred[0] = start;
     Graph.mark[start] = MarkRed;
     for (int v = 1; v <= n; v++) {
-        Run.dist[v] = Graph.cost[start][v];
+        Run.dist[v] = PathCostOf(Graph.cost[start][v]);
         Run.pred[v] = Graph.cost[start][v] != NO_ARC ? start : 0;
     }
     while (RunStep(view)) {
@@ -220,7 +240,7 @@ const char* RunDijkstra(const WalkThroughView* view, int start)
     BoundedText report;
     StartText(&report, Run.report, sizeof Run.report);
     for (int v = 1; v <= n; v++) {
-        if (Run.dist[v] >= NO_ARC || v == Run.pred[0])
+        if (Run.dist[v] == NO_PATH || v == Run.pred[0])
             continue;
         AppendString(&report, "Drumul (");
         AppendPath(Run.pred, start, v, &report);
@@ -234,11 +254,12 @@ const char* RunDijkstra(const WalkThroughView* view, int start)
 
 void DijkstraCommand(const WalkThroughView* view)
 {
-    // At most two characters: a typed 123 is read as 12.
-    char typed[3] = {0, 0, 0};
+    // At most two characters, read as atoi reads them; one more than that is asked for
+    // so that a longer text (100, 123) is refused instead of cut to a vertex of its own.
+    char typed[4] = {0, 0, 0, 0};
     view->StartVertexText(view->window, typed, sizeof typed);
     typed[sizeof typed - 1] = '\0';
-    int start = atoi(typed);
+    int start = strlen(typed) <= 2 ? atoi(typed) : 0;
     if (start < 1 || start > Graph.slotCount || Graph.removed[start]) {
         view->ShowNotice(view->window, "Varful de start a fost eliminat sau este incorect", "Drumuri optime");
         return;

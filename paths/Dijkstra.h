@@ -9,16 +9,17 @@
 // derivations are checked at compile time in Dijkstra.cpp.
 //   status text: the first step of a graph whose start is a one-digit vertex
 //     and whose other 98 vertices are all candidates at ten-digit costs:
-//     16 + 286 + 15 + 98 * 11 = 1395 characters.
+//     16 + 286 + 15 + 98 * 11 = 1395 characters. Later steps may show longer
+//     costs, but over fewer candidates.
 //   step text: a two-line text whose list names every vertex but the start
 //     (one digit) and the chosen one after a ten-digit cost: 73 + 284 = 357 characters
 //     whatever the digits of the chosen vertex (they move from the list to the first line).
-//   report: the chain 99 -> 98 -> ... -> 1 with ten-digit distances: every path
-//     is as long as it can be, and the two-digit numbers sit where they are
-//     repeated in most lines: 22691 characters.
+//   report: the chain 99 -> 98 -> ... -> 1 with every arc of the largest cost: every
+//     path is as long as it can be, its costs grow to twelve digits, and the two-digit
+//     numbers sit where they are repeated in most lines: 22785 characters.
 #define DIJKSTRA_HEADER_ROOM 1396
 #define DIJKSTRA_STEP_ROOM 358
-#define DIJKSTRA_REPORT_ROOM 22692
+#define DIJKSTRA_REPORT_ROOM 22786
 
 // A text being built in a fixed buffer. Appends stop at room - 1 characters and
 // always leave the text zero-terminated; with the rooms above they never stop early.

@@ -4,9 +4,10 @@
 
 #include "paths/WalkThroughView.h"
 
-// Room of a step text, terminating zero included. The longest text is 82
-// characters (two-digit vertices, ten-digit old and new costs); checked in RoyFloyd.cpp.
-#define ROY_FLOYD_STEP_ROOM 100
+// Room of a step text, terminating zero included. The longest text a graph can give is
+// 86 characters (two-digit vertices, twelve-digit old and new costs; checked in
+// RoyFloyd.cpp); the room holds the text for any values of the formatted types.
+#define ROY_FLOYD_STEP_ROOM 130
 
 void RunRoyFloyd(const WalkThroughView* view);
 

@@ -1,5 +1,6 @@
 // Both walk-throughs against an independent Bellman-Ford on a few hundred seeded
-// random graphs: sizes up to 99, removed vertices, costs up to 1073741822.
+// random graphs: sizes up to 99, removed vertices, costs up to 1073741822 and paths
+// costing far more.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,8 +19,7 @@ namespace {
 
 const long long UNREACHABLE = -1;
 
-// Cheapest costs from source over the arcs, in 64 bits. A path is only a path for the
-// walk-throughs while its cost stays below NO_ARC, the value that means "none".
+// Cheapest costs from source over the arcs, in 64 bits, whatever their size.
 std::vector<long long> ReferenceDistances(int n, const std::vector<TestArc>& arcs, int source)
 {
     const long long INF = 1LL << 60;
@@ -37,7 +37,7 @@ std::vector<long long> ReferenceDistances(int n, const std::vector<TestArc>& arc
             break;
     }
     for (long long& x : d)
-        if (x >= NO_ARC)
+        if (x == INF)
             x = UNREACHABLE;
     return d;
 }
@@ -96,9 +96,11 @@ std::vector<int> ParseVertexList(const std::string& s)
     return out;
 }
 
-void CheckDijkstra(const RandomGraph& g, int start, std::mt19937& rng, int* graphsWithPaths)
+void CheckDijkstra(const RandomGraph& g, int start, std::mt19937& rng, int* graphsWithPaths, int* pathsPastNoArc)
 {
     std::vector<long long> ref = ReferenceDistances(g.n, g.arcs, start);
+    for (long long d : ref)
+        *pathsPastNoArc += d >= NO_ARC;
     RecordingView view;
     view.startText = std::to_string(start);
     if (std::bernoulli_distribution(0.3)(rng)) {
@@ -127,8 +129,9 @@ void CheckDijkstra(const RandomGraph& g, int start, std::mt19937& rng, int* grap
             last = ref[chosen];
         }
         if (c.kind == RecordedCall::Step) {
-            int v = 0, cost = 0;
-            ASSERT_EQ(sscanf(c.text.c_str(), "Drumul minim catre %d are costul %d", &v, &cost), 2) << c.text;
+            int v = 0;
+            long long cost = 0;
+            ASSERT_EQ(sscanf(c.text.c_str(), "Drumul minim catre %d are costul %lld", &v, &cost), 2) << c.text;
             EXPECT_EQ(v, settled.back());
             EXPECT_EQ(cost, ref[v]);
         }
@@ -196,12 +199,13 @@ void CheckRoyFloyd(const RandomGraph& g, int* graphsWithMessages)
         ASSERT_EQ(c.kind, m % 2 == 0 ? RecordedCall::Repaint : RecordedCall::Step);
         if (c.kind != RecordedCall::Step)
             continue;
-        int k, i, j, s, old = -1;
-        if (sscanf(c.text.c_str(), "Varful intermediar %d determina drum de cost %d intre %d si %d", &k, &s, &i, &j)
+        int k, i, j;
+        long long s, old = -1;
+        if (sscanf(c.text.c_str(), "Varful intermediar %d determina drum de cost %lld intre %d si %d", &k, &s, &i, &j)
             == 4) {
             ASSERT_EQ(known[i][j], UNREACHABLE) << c.text;
         } else {
-            ASSERT_EQ(sscanf(c.text.c_str(), "Varful %d actualizeaza costul %d intre %d si %d. Noul cost este %d", &k,
+            ASSERT_EQ(sscanf(c.text.c_str(), "Varful %d actualizeaza costul %lld intre %d si %d. Noul cost este %lld", &k,
                              &old, &i, &j, &s),
                       5)
                 << c.text;
@@ -229,7 +233,7 @@ void CheckRoyFloyd(const RandomGraph& g, int* graphsWithMessages)
 TEST(CrossCheck, RandomGraphsAgainstBellmanFord)
 {
     std::mt19937 rng(20261220);
-    int withPaths = 0, withRoyFloydMessages = 0, nearNoArc = 0;
+    int withPaths = 0, withRoyFloydMessages = 0, nearNoArc = 0, pastNoArc = 0;
     for (int iteration = 0; iteration < 300; iteration++) {
         RandomGraph g = MakeRandomGraph(rng, iteration);
         BuildGraph(g.n, g.arcs, g.removed);
@@ -240,7 +244,7 @@ TEST(CrossCheck, RandomGraphsAgainstBellmanFord)
             nearNoArc += a.cost == NO_ARC - 1;
         if (!g.live.empty()) {
             int start = g.live[std::uniform_int_distribution<size_t>(0, g.live.size() - 1)(rng)];
-            ASSERT_NO_FATAL_FAILURE(CheckDijkstra(g, start, rng, &withPaths));
+            ASSERT_NO_FATAL_FAILURE(CheckDijkstra(g, start, rng, &withPaths, &pastNoArc));
         }
         ASSERT_NO_FATAL_FAILURE(CheckRoyFloyd(g, &withRoyFloydMessages));
         if (HasFailure())
@@ -250,6 +254,7 @@ TEST(CrossCheck, RandomGraphsAgainstBellmanFord)
     EXPECT_GT(withPaths, 150);
     EXPECT_GT(withRoyFloydMessages, 100);
     EXPECT_GT(nearNoArc, 100);
+    EXPECT_GT(pastNoArc, 100);   // paths whose cost a 32-bit sum would take for "none"
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct TranscriptCase {
 const TranscriptCase TRANSCRIPTS[] = {
     {"the worked example: a direct arc beaten through 3, a vertex listed before it has a path, an empty list",
      4, EXAMPLE, "1",
-     {"start 3",
+     {"start 4",
       "status 1 [Catre varfurile 2 3 costurile sunt 5 2 ]",
       "repaint RGB-",
       "step [Drumul minim catre 3 are costul 2\nSe va actualiza drumul catre: 2 ] [Drumuri de cost minim] RGB-",
@@ -41,7 +41,7 @@ const TranscriptCase TRANSCRIPTS[] = {
       "status 1 []"}},
     {"equal least costs: the lower number first, the other in the next step",
      4, {{1, 3, 3}, {1, 2, 3}, {4, 1, 1}}, "1",
-     {"start 3",
+     {"start 4",
       "status 1 [Catre varfurile 2 3 costurile sunt 3 3 ]",
       "repaint RB--",
       "step [Drumul minim catre 2 are costul 3\nSe va actualiza drumul catre: ] [Drumuri de cost minim] RB--",
@@ -53,7 +53,7 @@ const TranscriptCase TRANSCRIPTS[] = {
       "status 1 []"}},
     {"a later start: lines in vertex order, none for the start or an unreachable vertex",
      5, {{5, 4, 1}, {4, 1, 1}, {5, 2, 7}, {1, 2, 1}}, "5",
-     {"start 3",
+     {"start 4",
       "status 1 [Catre varfurile 2 4 costurile sunt 7 1 ]",
       "repaint G--BR",
       "step [Drumul minim catre 4 are costul 1\nSe va actualiza drumul catre: 1 ] [Drumuri de cost minim] G--BR",
@@ -67,9 +67,21 @@ const TranscriptCase TRANSCRIPTS[] = {
       " [Drumuri de cost minim]",
       "repaint RR-RR",
       "status 1 []"}},
+    {"costs past NO_ARC: a path of two largest arcs, in the status, the step and the report at its true cost",
+     3, {{1, 2, 1073741822}, {2, 3, 1073741822}}, "1",
+     {"start 4",
+      "status 1 [Catre varful 2 costul este 1073741822 ]",
+      "repaint RBG",
+      "step [Drumul minim catre 2 are costul 1073741822\nSe va actualiza drumul catre: 3 ] [Drumuri de cost minim] RBG",
+      "status 1 [Catre varful 3 costul este 2147483644 ]",
+      "repaint RRB",
+      "step [Drumul minim catre 3 are costul 2147483644\nSe va actualiza drumul catre: ] [Drumuri de cost minim] RRB",
+      "notice [Drumul (1, 2) are costul 1073741822\nDrumul (1, 2, 3) are costul 2147483644\n] [Drumuri de cost minim]",
+      "repaint RRR",
+      "status 1 []"}},
     {"a start without outgoing arcs: no step, status untouched until the clean-up",
      3, {{1, 2, 4}, {2, 1, 4}}, "3",
-     {"start 3",
+     {"start 4",
       "notice [Nu exista drumuri] [Drumuri de cost minim]",
       "repaint --R",
       "status 1 []"}},
@@ -109,6 +121,29 @@ TEST(Dijkstra, RunDijkstraReturnsTheReportAndLeavesMarksToTheCommand)
 
     BuildGraph(3, {{2, 3, 1}});
     EXPECT_STREQ(RunDijkstra(view.View(), 1), "");
+}
+
+// Sums are exact: a path costing NO_ARC or more is a path like any other.
+TEST(Dijkstra, PathsCostingNoArcOrMoreAreReported)
+{
+    const struct {
+        std::vector<TestArc> arcs;
+        const char* report;
+    } cases[] = {
+        {{{1, 2, 1}, {2, 3, 1073741822}}, "Drumul (1, 2) are costul 1\nDrumul (1, 2, 3) are costul 1073741823\n"},
+        {{{1, 2, 600000000}, {2, 3, 600000000}},
+         "Drumul (1, 2) are costul 600000000\nDrumul (1, 2, 3) are costul 1200000000\n"},
+        // A path past NO_ARC found first, then beaten by another one past NO_ARC.
+        {{{1, 2, 1073741821}, {1, 4, 1073741822}, {2, 3, 1073741822}, {4, 3, 1073741820}},
+         "Drumul (1, 2) are costul 1073741821\nDrumul (1, 4, 3) are costul 2147483642\n"
+         "Drumul (1, 4) are costul 1073741822\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        BuildGraph(5, c.arcs);
+        RecordingView view;
+        EXPECT_EQ(std::string(RunDijkstra(view.View(), 1)), c.report);
+    }
 }
 
 // Cancel stops the boxes only: status texts, marks, repaints and the report are
@@ -163,13 +198,15 @@ void BuildRing(int n, int removedVertex)
     BuildGraph(n, arcs, removed);
 }
 
-TEST(Dijkstra, StartVertexIsReadAsAtoiDoesFromTwoCharacters)
+// Up to two characters are read as atoi reads them; a longer text is no start vertex at all.
+TEST(Dijkstra, StartVertexIsReadAsAtoiDoesFromAtMostTwoCharacters)
 {
     const StartCase cases[] = {
         {"0", 11, 0, 0},   {"", 11, 0, 0},    {"ab", 11, 0, 0},  {"x3", 11, 0, 0}, {"-1", 11, 0, 0},
         {"12", 11, 0, 0},  {"123", 11, 0, 0}, {"5", 11, 5, 0},   {"1", 0, 0, 0},   {" ", 11, 0, 0},
-        {"3x", 11, 0, 3},  {"123", 12, 0, 12}, {"11", 11, 0, 11}, {" 7", 11, 0, 7}, {"+2", 11, 0, 2},
-        {"06", 11, 5, 6},  {"4", 11, 5, 4},
+        {"3x", 11, 0, 3},  {"123", 12, 0, 0}, {"11", 11, 0, 11}, {" 7", 11, 0, 7}, {"+2", 11, 0, 2},
+        {"06", 11, 5, 6},  {"4", 11, 5, 4},   {"100", 99, 0, 0}, {"99", 99, 0, 99}, {"010", 12, 0, 0},
+        {"1 ", 11, 0, 1},  {"1  ", 11, 0, 0},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\" with " + std::to_string(c.n) + " vertices");
@@ -180,10 +217,10 @@ TEST(Dijkstra, StartVertexIsReadAsAtoiDoesFromTwoCharacters)
         DijkstraCommand(view.View());
         std::vector<std::string> lines = view.Transcript();
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[0], "start 3");
+        EXPECT_EQ(lines[0], "start 4");
         if (c.start == 0) {
             EXPECT_EQ(lines, (std::vector<std::string>{
-                                 "start 3",
+                                 "start 4",
                                  "notice [Varful de start a fost eliminat sau este incorect] [Drumuri optime]"}));
         } else {
             int next = c.start % c.n + 1;
