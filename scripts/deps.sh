@@ -18,7 +18,8 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
-TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick at-spi2-core)
+TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick at-spi2-core
+  weston qt6-wayland dbus-daemon python3-pyatspi)
 
 configure_and_build() {
   # configure_and_build DIR [cmake options...]

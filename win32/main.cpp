@@ -1,10 +1,14 @@
-// The process entry point: creates the application and hands over to the program's WinMain.
+// The process entry point: chooses the Qt platform, creates the application and hands over
+// to the program's WinMain.
 #include <string>
 
+#include "win32/platform.h"
 #include "win32/win32.h"
 
 int main(int argc, char** argv)
 {
+    if (!W32PreparePlatform(argc, argv))
+        return 1;   // no display: the one line on standard error says so
     W32Init(&argc, argv);
     // The command line is passed on as the rest of the arguments, though the program ignores it.
     std::string commandLine;
