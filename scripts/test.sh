@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite: the normal build,
-# the AddressSanitizer/UndefinedBehaviorSanitizer build, and a bounded fuzzing run.
+# the Debian package and its checks, the AddressSanitizer/UndefinedBehaviorSanitizer build,
+# and a bounded fuzzing run.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,9 @@ jobs=$(nproc)
 echo "== build and test =="
 configure_and_build build
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== Debian package: build and checks =="
+bash tests/package/check.sh build
 
 echo "== sanitizer build and test =="
 configure_and_build build-asan -DCORVALEN_SANITIZE=ON -DCORVALEN_BENCH=OFF

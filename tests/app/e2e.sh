@@ -6,7 +6,8 @@
 #   e2e.sh PROGRAM STARTUP_FILE [SCREENSHOT_PNG]
 set -euo pipefail
 
-program=$(realpath "$1")
+# A bare command name, such as a menu entry's Exec line, is looked up on PATH as a launcher does.
+program=$(realpath "$(command -v "$1")")
 startup=$(realpath "$2")
 screenshot=${3:-}
 [ -n "$screenshot" ] && screenshot=$(realpath -m "$screenshot")
