@@ -17,12 +17,14 @@ ensure_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building the program and its installed files takes (run.sh installs only these).
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core librsvg2-bin)
+# What building the program and its installed files takes, and running it also on a Wayland
+# session without X11 (run.sh installs only these).
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core librsvg2-bin
+                qt6-wayland)
 # What the tests, the benchmarks, the fuzzing and the package checks take besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth xdotool x11-utils imagemagick at-spi2-core
-               weston qt6-wayland dbus-daemon python3-pyatspi
+               weston dbus-daemon python3-pyatspi
                dpkg-dev desktop-file-utils appstream lintian libxml2-utils man-db)
 
 configure_and_build() {
