@@ -14,9 +14,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "win32/layer.h"
+#include "win32/win32_testing.h"
 
 enum {
     MB_TYPE_MASK = 0x0000000F,
@@ -165,6 +169,11 @@ BOOL MessageBeep(UINT type)
 }
 
 // --- the CBT hook chain ----------------------------------------------------------------
+
+DWORD GetCurrentThreadId(void)
+{
+    return (DWORD)syscall(SYS_gettid);
+}
 
 // Only a thread hook of the calling thread is offered: the one thread runs everything.
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId)

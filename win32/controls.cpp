@@ -16,6 +16,8 @@
 #include <QStyleOption>
 #include <QValidator>
 
+#include <string.h>
+
 #include <vector>
 
 #include "win32/layer.h"
@@ -388,7 +390,7 @@ LRESULT ControlMessage(LayerWindow* control, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-QString ControlText(const LayerWindow* control)
+static QString ControlText(const LayerWindow* control)
 {
     QWidget* widget = control->widget;
     switch (control->kind) {
@@ -406,6 +408,24 @@ QString ControlText(const LayerWindow* control)
     default:
         return QString();
     }
+}
+
+// A class window's or a box's title, a control's text.
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window || !buffer || maxCount <= 0)
+        return 0;
+    QString text;
+    if (window->kind == KindClassWindow || window->kind == KindMessageBox)
+        text = window->widget->windowTitle();
+    else
+        text = ControlText(window);
+    std::string ansi = ToAnsi(text);
+    int n = (int)qMin(ansi.size(), (size_t)maxCount - 1);
+    memcpy(buffer, ansi.data(), n);
+    buffer[n] = 0;
+    return n;
 }
 
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId)

@@ -9,42 +9,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
-#include <memory>
-#include <unordered_map>
 
 #include "ansi/AnsiText.h"
-
-namespace {
-
-}  // namespace
-
-// Cells by the text's own bytes, so drawing looks each one up in one step.
-struct GdiTextPair {
-    uint32_t text, background;
-    const GdiCell* byByte[256];
-};
-
-struct GdiFontCache {
-    QFont font;
-    int height, ascent;
-    const GdiGlyph* latin[256];
-    std::unordered_map<uint32_t, const GdiGlyph*> other;
-    std::deque<GdiGlyph> glyphs;
-    std::deque<GdiCell> cells;
-    std::vector<std::unique_ptr<GdiTextPair>> pairs;
-    GdiTextPair* lastPair;
-};
-
-static std::vector<std::unique_ptr<GdiFontCache>>& Caches()
-{
-    static std::vector<std::unique_ptr<GdiFontCache>> caches;
-    return caches;
-}
+#include "win32/gdi_internal.h"
 
 GdiFontCache* GdiFontCacheFor(const QFont& font)
 {
-    for (auto& cache : Caches())
+    std::vector<std::unique_ptr<GdiFontCache>>& caches = Gdi().fontCaches;
+    for (auto& cache : caches)
         if (cache->font == font)
             return cache.get();
     std::unique_ptr<GdiFontCache> cache(new GdiFontCache());
@@ -54,8 +26,8 @@ GdiFontCache* GdiFontCacheFor(const QFont& font)
     cache->ascent = metrics.ascent();
     std::fill(std::begin(cache->latin), std::end(cache->latin), nullptr);
     cache->lastPair = nullptr;
-    Caches().push_back(std::move(cache));
-    return Caches().back().get();
+    caches.push_back(std::move(cache));
+    return caches.back().get();
 }
 
 int GdiFontHeight(const GdiFontCache* cache)
@@ -186,11 +158,9 @@ int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int
     return width;
 }
 
-static bool ReferenceText = false;
-
 void GdiSetReferenceText(bool on)
 {
-    ReferenceText = on;
+    Gdi().referenceText = on;
 }
 
 // Glyphs whose ink leaves their cells (cells without finished pixels) are blended over the
@@ -286,7 +256,7 @@ static const CellRowsCopy COPY_BY_WIDTH[17] = {
 void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, const char* text,
                 int count, int height)
 {
-    if (ReferenceText) {
+    if (Gdi().referenceText) {
         RasterTextReference(s, x, y, pair, text, count, height);
         return;
     }

@@ -7,12 +7,14 @@
 
 #include <stdint.h>
 
+#include <QFont>
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "win32/gdi_raster.h"
-
-class QFont;
-struct GdiFontCache;
 
 struct GdiGlyph {
     int advance;                 // whole pixels to the next glyph
@@ -30,12 +32,29 @@ struct GdiCell {
     std::vector<uint32_t> pixels;
 };
 
+// Cells by the text's own bytes, so drawing looks each one up in one step.
+struct GdiTextPair {
+    uint32_t text, background;
+    const GdiCell* byByte[256];
+};
+
+// The glyphs and cells of one font. The GDI state keeps every font's cache.
+struct GdiFontCache {
+    QFont font;
+    int height, ascent;
+    const GdiGlyph* latin[256];
+    std::unordered_map<uint32_t, const GdiGlyph*> other;
+    std::deque<GdiGlyph> glyphs;
+    std::deque<GdiCell> cells;
+    std::vector<std::unique_ptr<GdiTextPair>> pairs;
+    GdiTextPair* lastPair;
+};
+
 // The cache of a font, made on first use and kept for the process.
 GdiFontCache* GdiFontCacheFor(const QFont& font);
 int GdiFontHeight(const GdiFontCache* cache);
 
 // The cells of one pair of text and background colours, made on first use and kept.
-struct GdiTextPair;
 GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t textColor, uint32_t backgroundColor);
 
 // Makes the cells Windows-1252 text needs in a pair (on the painting thread) and returns
@@ -46,9 +65,5 @@ int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int
 // width and the font's height, the glyphs over it.
 void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, const char* text,
                 int length, int height);
-
-// For tests: RasterText draws with the plain reference path (cell by cell, then the ink
-// that leaves its cell), which every faster path must match pixel for pixel.
-void GdiSetReferenceText(bool on);
 
 #endif

@@ -1,30 +1,218 @@
-// Inside the layer only: how the window part hands an image to the GDI part for painting.
+// The GDI part's private records and the calls its files share. Start reading at HDC__.
+//
+// The GDI part, file by file:
+//   gdi.cpp            pens, brushes and contexts, and the public calls: each call writes its
+//                      line on a recording context, else adds a command to the fast path's
+//                      list, else draws at once through QPainter
+//   gdi_commands.cpp   the fast path's command list: one bounded command per drawing call
+//   gdi_antialias.cpp  a command's drawing cost, and the automatic antialiasing choice
+//   gdi_bands.cpp      release: arcs planned, bands placed by cost, the bands drawn
+//   gdi_pool.cpp       the threads that plan and draw the bands
+//   gdi_raster.cpp     the rasteriser: lines, arcs and ellipses into 32-bit pixels
+//   gdi_glyphs.cpp     text: glyph masks and cells in each pair of colours
+//   gdi_qpainter.cpp   the QPainter path, which the fast path's pictures are checked against
+//
+// A new drawing call (say Rectangle) goes in these places:
+//   1. win32.h            its line in the GDI section, and any constant it takes
+//   2. gdi_internal.h     its CommandType and its values in Command's union
+//   3. gdi.cpp            the public call: its recording line, then AddXxxCommand or PainterXxx
+//   4. gdi_commands.cpp   AddXxxCommand: the command, its bounds, its cost added
+//   5. gdi_antialias.cpp  its case in CommandCost (the automatic choice and the bands use it)
+//   6. gdi_bands.cpp      its case in DrawCommand
+//   7. gdi_raster.h/.cpp  the rasteriser function that DrawCommand calls
+//   8. gdi_qpainter.cpp   PainterXxx
 #ifndef CORVALEN_GDI_INTERNAL_H
 #define CORVALEN_GDI_INTERNAL_H
 
 #include <QImage>
 #include <QRect>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win32/gdi.h"
+#include "win32/gdi_glyphs.h"
+#include "win32/gdi_pool.h"
+#include "win32/gdi_raster.h"
 #include "win32/win32.h"
+#include "win32/win32_testing.h"
 
-// A device context with the paint defaults (black 1-px pen, white brush, black text,
-// white opaque background, default font) that draws into target, clipped to clip.
-// The image stays owned by the caller and must outlive the context.
-HDC GdiCreateImageContext(QImage* target, const QRect& clip);
-// Finishes every pending drawing into the image and frees the context.
-void GdiReleaseContext(HDC dc);
+class QPainter;
 
-// How contexts paint, for tests and benchmarks. The fast path records the calls and draws
-// them at release (or when an image context is read) with the layer's own rasteriser, in
-// horizontal bands on several threads; the QPainter path draws each call at once.
-enum GdiRenderer { GdiRendererFast, GdiRendererQPainter };
-void GdiSetRenderer(GdiRenderer renderer);   // for contexts made from now on
-void GdiSetThreadCount(int threads);         // 0: one per core
-int GdiThreadCount(void);                    // the threads a paint uses
-void GdiSetBandCount(int bands);             // 0: chosen from the threads and the rows
-// Whether the context's paint is drawn antialiased: forced, or in the automatic mode as
-// chosen from its calls so far; and the estimate that choice is made from.
-bool GdiPaintsAntialiased(HDC dc);
-double GdiAntialiasedCost(HDC dc);
+enum CommandType : uint8_t { CommandLine, CommandArc, CommandEllipse, CommandText };
+
+// One recorded drawing call of the fast path: the call's own values only, 28 bytes, so
+// that recording writes little memory (memory the bands of the last paint have read, and
+// which must be taken back from their caches). Whether the paint is antialiased is decided
+// for the whole list at release, so a command holds what either mode needs.
+struct Command {
+    CommandType type;
+    int16_t width;
+    uint32_t color;   // pen or text colour (0xFFRRGGBB)
+    union {
+        struct {
+            // The exact ends, drawn antialiased; aliased, the end is the whole point
+            // (GdiRound(x1) + roundX, GdiRound(y1) + roundY): AngleArc's line ends at the
+            // arc's exact start, or at that start rounded.
+            float x0, y0, x1, y1;
+            int8_t roundX, roundY;
+        } line;
+        struct {
+            int cx, cy, r;
+            float startAngle, sweepAngle;
+        } arc;
+        struct {
+            int left, top, right, bottom;
+            uint32_t brush;
+        } ellipse;
+        struct {
+            int x, y, firstChar;
+            uint16_t length, pair;   // the colours are the pair's
+            int pixelWidth;          // the text's width as drawn, for its cost
+        } text;
+    };
+};
+
+// The rows a command can touch.
+struct RowSpan {
+    int y0, y1;
+};
+
+// An arc as planned at release: its shape and its walks in the chunk's list.
+struct PlannedArc {
+    GdiArcShape shape;
+    int firstWalk, walkCount;
+};
+
+// Arcs are planned at release, in parallel, PLAN_CHUNK commands at a time, each chunk's
+// plans and walks in lists of its own.
+const int PLAN_CHUNK = 1024;
+
+struct PlanChunkLists {
+    std::vector<PlannedArc> arcs;
+    std::vector<GdiArcWalk> walks;
+    std::vector<int> planOf;   // by command in the chunk: its arc's plan (workers write
+                               // here, not into the commands, which the caller writes)
+};
+
+struct DisplayList {
+    std::vector<Command> commands;
+    std::vector<RowSpan> rows;   // empty (y0 > y1) for a command outside the clip
+    std::vector<PlanChunkLists> chunks;
+    std::vector<char> chars;                // the texts' bytes
+    std::vector<GdiTextPair*> pairs;        // the texts' colour pairs
+    bool antialias;                         // decided at release, for every command
+    // At release: the commands of each band in call order, band b's from
+    // binned[binStart[b]] to binned[binStart[b + 1]].
+    std::vector<uint32_t> binStart, binned;
+    // At release: the first row of each band (bandTop[bands] is the clip's end), each
+    // row's band, and the rows' estimated drawing cost that places the bands.
+    std::vector<int> bandTop;
+    std::vector<uint16_t> bandOfRow;
+    std::vector<float> rowCost;
+
+    void Clear()
+    {
+        commands.clear();
+        rows.clear();
+        chars.clear();
+        pairs.clear();
+    }
+};
+
+enum ObjectKind { ObjectPen = 1, ObjectBrush = 2 };
+
+struct HGDIOBJ__ {
+    int kind;
+    COLORREF color;
+    int width;   // pens only, as created
+};
+
+enum ContextKind { ContextRecording, ContextImage };
+
+struct HDC__ {
+    ContextKind kind;
+    HGDIOBJ pen;
+    HGDIOBJ brush;
+    COLORREF textColor;
+    COLORREF bkColor;
+    int curX, curY;
+    // recording
+    std::string record;
+    // image
+    QImage* target;
+    QImage* ownedImage;   // W32CreateImageDC's image, freed with the context
+    QRect clip;
+    bool antialias;       // the QPainter path's mode; the fast path's when forced
+    bool automatic;       // the fast path decides at release from smoothCost
+    double smoothCost;    // estimated antialiased drawing of every call so far, in ns
+    bool fast;            // recorded and drawn by the layer's rasteriser, else QPainter
+    QPainter* painter;
+    // the fast path's display list
+    DisplayList list;
+    std::vector<Command>& commands = list.commands;
+    std::vector<RowSpan>& rows = list.rows;
+    GdiFontCache* font;
+};
+
+// Automatic by default: the largest graph's antialiased repaint takes more than one 16 ms
+// frame (see the repaint benchmark) while aliased fits it, so each paint is antialiased
+// only when its calls are cheap enough to draw so well within the frame.
+enum AntialiasMode { AntialiasOff, AntialiasOn, AntialiasAuto };
+
+// Everything the GDI part keeps for the process: the stock objects, the settings that tests
+// and benchmarks change, the threads, the fonts' glyphs and the spare display list.
+struct GdiState {
+    HGDIOBJ__ blackPen = {ObjectPen, 0x00000000, 1};
+    HGDIOBJ__ whiteBrush = {ObjectBrush, 0x00FFFFFF, 0};
+    // For the contexts made from now on.
+    AntialiasMode antialias = AntialiasAuto;
+    GdiRenderer renderer = GdiRendererFast;
+    int wantedBands = 0;     // 0: chosen from the threads and the rows
+    int wantedThreads = 0;   // 0: CORVALEN_GDI_THREADS when set, else one per core
+    int threadsFromEnvironment = GdiThreadsFromEnvironment();
+    bool referenceText = false;   // RasterText draws with its plain reference path
+    GdiPool pool;
+    std::vector<std::unique_ptr<GdiFontCache>> fontCaches;
+    // The storage of the last released display list, kept for the next paint so that a
+    // repaint allocates nothing. Contexts are made and released on the painting thread.
+    DisplayList spareList;
+};
+
+GdiState& Gdi();
+
+static inline int PenPixels(HGDIOBJ pen)
+{
+    return pen->width < 1 ? 1 : pen->width;
+}
+
+// The fast path's command list (gdi_commands.cpp). Each adds the call's antialiased cost
+// to the context's estimate and keeps the command when it can touch the clip.
+// A line from a whole point to an exact end, drawn aliased to the end's whole point.
+void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1);
+void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float sweepAngle);
+void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom);
+void AddTextCommand(HDC dc, int x, int y, const char* text, int length);
+
+// The cost model and the automatic choice (gdi_antialias.cpp). CommandCost is a command's
+// estimated drawing time in nanoseconds of one core, antialiased or aliased; fontHeight is
+// the context's font's.
+double CommandCost(const Command& c, int fontHeight, bool antialias);
+// CommandCost's line case, from the line's ends; the record gives it the exact ends that
+// the command keeps as floats.
+double LineCost(double x0, double y0, double x1, double y1, int width, bool antialias);
+bool PaintsAntialiased(HDC dc);
+
+// Release (gdi_bands.cpp): draws what the fast path has recorded so far into the image.
+void FlushCommands(HDC dc);
+
+// The QPainter path (gdi_qpainter.cpp): each call drawn at once into the context's image.
+void PainterBegin(HDC dc);
+void PainterEnd(HDC dc);
+void PainterLine(HDC dc, int x, int y);
+void PainterAngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle);
+void PainterEllipse(HDC dc, int left, int top, int right, int bottom);
+void PainterText(HDC dc, int x, int y, const char* text, int length);
 
 #endif

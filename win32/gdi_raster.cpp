@@ -798,3 +798,46 @@ void RasterEllipse(const GdiSurface& s, int left, int top, int right, int bottom
     else
         AliasedEllipse(s, left, top, right, bottom, penWidth, pen, brush);
 }
+
+// cos and sin of whole-degree angles -720..720, each exactly as computed from the angle,
+// since the program's angles are whole degrees.
+namespace {
+struct DegreeTable {
+    double cosine[1441], sine[1441];
+    DegreeTable()
+    {
+        const double degree = 3.141592653589793 / 180.0;
+        for (int k = -720; k <= 720; k++) {
+            double angle = (double)(float)k * degree;
+            cosine[k + 720] = std::cos(angle);
+            sine[k + 720] = std::sin(angle);
+        }
+    }
+};
+}  // namespace
+
+static const DegreeTable& Degrees()
+{
+    static const DegreeTable table;
+    return table;
+}
+
+static void CosSin(double degrees, double radians, double* c, double* s)
+{
+    if (degrees >= -720 && degrees <= 720 && degrees == (double)(int)degrees) {
+        const DegreeTable& t = Degrees();
+        *c = t.cosine[(int)degrees + 720];
+        *s = t.sine[(int)degrees + 720];
+    } else {
+        *c = std::cos(radians);
+        *s = std::sin(radians);
+    }
+}
+
+void ArcEnds(float startAngle, float sweepAngle, double ends[4])
+{
+    const double degree = 3.141592653589793 / 180.0;
+    double endDegrees = (double)startAngle + (double)sweepAngle;
+    CosSin(startAngle, startAngle * degree, &ends[0], &ends[1]);
+    CosSin(endDegrees, endDegrees * degree, &ends[2], &ends[3]);
+}

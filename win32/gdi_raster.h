@@ -54,6 +54,9 @@ int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool ant
             const double* ends, GdiArcShape* shape, GdiArcWalk* walks);
 void DrawArcWalks(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk* walks,
                   int count);
+// cos and sin of an arc's start, then of its end, as PlanArc and ArcBounds take them: for
+// whole degrees (the program's angles) from a table, each exactly as computed.
+void ArcEnds(float startAngle, float sweepAngle, double ends[4]);
 
 // Conservative row and column ranges (inclusive) that the shapes above can touch.
 struct GdiBounds {

@@ -1,6 +1,11 @@
 // The window part of the platform layer: its one private state record and the calls its
-// files share (windows.cpp: classes, windows, messages and painting; controls.cpp: the
-// standard controls; boxes.cpp: message boxes and the CBT hook). Start reading at LayerState.
+// files share. Start reading at LayerState. The files:
+//   window_records.cpp  the records, the application, text conversion, calls on any window
+//   windows.cpp         classes, class windows, messages and painting
+//   controls.cpp        the standard controls
+//   boxes.cpp           message boxes and the CBT hook
+// controls.cpp and boxes.cpp build on window_records.cpp alone; windows.cpp on it and on
+// controls.cpp, to which it hands the creation of, and the messages to, a control.
 //
 // Geometry. A top-level window's outer size includes a nominal frame of LAYER_FRAME pixels
 // on every side and a caption of LAYER_CAPTION pixels above the client area, so
@@ -14,6 +19,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "win32/win32.h"
+#include "win32/win32_testing.h"
 
 enum { LAYER_FRAME = 3, LAYER_CAPTION = 23 };
 
@@ -103,6 +110,8 @@ struct LayerState {
     void* responderContext;
 };
 
+// --- window_records.cpp
+
 LayerState& Layer();
 // Creates the application object (with the layer's default font) when there is none.
 void EnsureApplication();
@@ -122,13 +131,19 @@ void DestroyLayerWindow(HWND hwnd);
 QString FromAnsi(const char* ansi);
 std::string ToAnsi(const QString& text);
 
-// Controls (controls.cpp). CreateControl returns 0 when className names no standard control.
+// A top-level window's client size from its outer size (see the frame note above).
+QSize ClientSizeOf(int outerWidth, int outerHeight);
+
+// --- controls.cpp
+
+// CreateControl returns 0 when className names no standard control.
 HWND CreateControl(const char* className, const char* text, DWORD style, DWORD exStyle,
                    int x, int y, int width, int height, HWND parent, int id);
 LRESULT ControlMessage(LayerWindow* control, UINT message, WPARAM wParam, LPARAM lParam);
-QString ControlText(const LayerWindow* control);
 
-// Boxes (boxes.cpp): calls every installed CBT hook, most recent first, through the chain.
+// --- boxes.cpp
+
+// Calls every installed CBT hook, most recent first, through the chain.
 void RunCbtHooks(int code, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "win32/platform.h"
 #include "win32/win32.h"
+#include "win32/win32_testing.h"   // W32Init: the start tests make too
 
 int main(int argc, char** argv)
 {

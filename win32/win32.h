@@ -1,20 +1,20 @@
 // The program's own Win32-style platform layer, carried out over Qt 6 Widgets.
 // It offers exactly the calls the program uses, with their Win32 names, meanings and
-// numeric constants, and nothing else:
-//   windows:   RegisterClassExA CreateWindowExA DefWindowProcA ShowWindow GetMessageA
-//              TranslateMessage DispatchMessageA PostQuitMessage SendMessageA
-//              InvalidateRect BeginPaint EndPaint LoadIconA LoadCursorA GetCurrentThreadId
-//   controls:  "Button" (BS_GROUPBOX, BS_AUTORADIOBUTTON, BS_PUSHBUTTON), "STATIC", "EDIT",
-//              "msctls_statusbar32" (SB_SETPARTS, SB_SETTEXTA), CheckRadioButton
-//              IsDlgButtonChecked ChildWindowFromPoint GetWindowLongA(GWL_ID) EnableWindow
-//              GetWindowTextA
-//   boxes:     MessageBoxA (MB_OK, MB_OKCANCEL) MessageBeep
-//   hook:      SetWindowsHookExA(WH_CBT) CallNextHookEx UnhookWindowsHookEx GetWindow(GW_OWNER)
-//              GetWindowRect SetWindowPos
-//   GDI:       CreatePen CreateSolidBrush SelectObject MoveToEx LineTo AngleArc Ellipse
-//              SetTextColor SetBkColor TextOutA
-//   C runtime: _itoa _stricmp
-// plus a few W32* calls of its own for tests and benchmarks (at the end).
+// numeric constants, and nothing else, in sections as the layer's files hold them:
+//   windows:     RegisterClassExA CreateWindowExA DefWindowProcA GetMessageA TranslateMessage
+//                DispatchMessageA PostQuitMessage SendMessageA InvalidateRect BeginPaint
+//                EndPaint LoadIconA LoadCursorA                                 (windows.cpp)
+//   any window:  ShowWindow GetWindowLongA(GWL_ID) EnableWindow GetWindow(GW_OWNER)
+//                GetWindowRect SetWindowPos                              (window_records.cpp)
+//   controls:    "Button" (BS_GROUPBOX, BS_AUTORADIOBUTTON, BS_PUSHBUTTON), "STATIC", "EDIT",
+//                "msctls_statusbar32" (SB_SETPARTS, SB_SETTEXTA), CheckRadioButton
+//                IsDlgButtonChecked ChildWindowFromPoint GetWindowTextA       (controls.cpp)
+//   boxes:       MessageBoxA (MB_OK, MB_OKCANCEL) MessageBeep SetWindowsHookExA(WH_CBT)
+//                CallNextHookEx UnhookWindowsHookEx GetCurrentThreadId           (boxes.cpp)
+//   GDI:         CreatePen CreateSolidBrush SelectObject MoveToEx LineTo AngleArc Ellipse
+//                SetTextColor SetBkColor TextOutA                                  (gdi.cpp)
+//   C runtime:   _itoa _stricmp                                                    (crt.cpp)
+// The layer's own calls for tests and benchmarks are in win32_testing.h.
 // Text crossing this header is ANSI (Windows-1252); the layer converts at its boundary.
 // The layer's main() creates the application and calls the program's WinMain.
 #ifndef CORVALEN_WIN32_H
@@ -196,14 +196,13 @@ typedef struct tagPAINTSTRUCT {
 // GDI
 #define PS_SOLID 0
 
-// --- windows, classes and messages -------------------------------------------------
+// --- windows, classes and messages (windows.cpp) -------------------------------------
 
 WORD RegisterClassExA(const WNDCLASSEXA* wc);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
                      int x, int y, int width, int height, HWND parent, HMENU menu,
                      HINSTANCE instance, LPVOID param);
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL ShowWindow(HWND hwnd, int command);
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
@@ -214,29 +213,33 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
-DWORD GetCurrentThreadId(void);
 
-// --- controls ------------------------------------------------------------------------
+// --- calls on any window (window_records.cpp) -----------------------------------------
+
+BOOL ShowWindow(HWND hwnd, int command);
+LONG GetWindowLongA(HWND hwnd, int index);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+HWND GetWindow(HWND hwnd, UINT command);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+
+// --- controls (controls.cpp) -----------------------------------------------------------
 
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 HWND ChildWindowFromPoint(HWND parent, POINT point);
-LONG GetWindowLongA(HWND hwnd, int index);
-BOOL EnableWindow(HWND hwnd, BOOL enable);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount);
 
-// --- message boxes and the CBT hook ------------------------------------------------
+// --- message boxes and the CBT hook (boxes.cpp) ---------------------------------------
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 BOOL UnhookWindowsHookEx(HHOOK hook);
-HWND GetWindow(HWND hwnd, UINT command);
-BOOL GetWindowRect(HWND hwnd, RECT* rect);
-BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+DWORD GetCurrentThreadId(void);
 
-// --- GDI -----------------------------------------------------------------------------
+// --- GDI (gdi.cpp) -------------------------------------------------------------------
 
 HPEN CreatePen(int style, int width, COLORREF color);
 HBRUSH CreateSolidBrush(COLORREF color);
@@ -249,7 +252,7 @@ COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF SetBkColor(HDC dc, COLORREF color);
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 
-// --- C runtime helpers Linux lacks -------------------------------------------------
+// --- C runtime helpers Linux lacks (crt.cpp) ---------------------------------------
 
 char* _itoa(int value, char* buffer, int radix);
 int _stricmp(const char* a, const char* b);
@@ -257,54 +260,5 @@ int _stricmp(const char* a, const char* b);
 // --- the program's entry point, called by the layer's main() --------------------------
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
-
-// --- the layer's own calls, for tests and benchmarks ---------------------------------
-
-// Creates the application object when there is none yet (tests call it first).
-void W32Init(int* argc, char** argv);
-// Handles pending window-system events without waiting.
-void W32ProcessEvents(void);
-// The Qt widget behind a window, as a QWidget*, for tests that drive it with QTest.
-void* W32Widget(HWND hwnd);
-
-// A recording device context: every GDI call is recorded as one text line instead of
-// drawn. Line formats (colours as %08X COLORREF, pen as colour/width):
-//   SelectObject pen 000000FF/2      SelectObject brush 0000FF00
-//   MoveToEx 100 100                 LineTo 770 593 pen=000000FF/2
-//   AngleArc 200 273 200 120 -43 pen=00000000/1       (angles printed with %g)
-//   Ellipse 88 88 112 112 pen=00000000/1 brush=00FFFFFF
-//   SetTextColor 000000FF            SetBkColor 00FFFFFF
-//   TextOutA 200 73 "5" text=000000FF bk=00FFFFFF
-// The context starts with the paint defaults: black pen of width 1, white brush,
-// black text, white opaque background.
-HDC W32CreateRecordingDC(void);
-const char* W32RecordedCalls(HDC dc);   // all lines so far, each ending in '\n'
-void W32ClearRecording(HDC dc);
-
-// An image device context of the given size, filled white, with the paint defaults.
-HDC W32CreateImageDC(int width, int height);
-COLORREF W32GetPixel(HDC dc, int x, int y);
-BOOL W32SaveImage(HDC dc, const char* pngPath);
-void W32DeleteDC(HDC dc);
-// Antialiasing of the contexts made from now on. By default it is automatic: each paint is
-// drawn antialiased when its calls are small enough to be drawn so within half a 16 ms frame
-// on two cores, else aliased, decided at release from the calls alone (never the clip or the
-// thread count). The largest graph (99 vertices, 9702 arcs) repaints antialiased in about
-// 23 ms on 15 cores and 53 ms on two, over one frame, so it is drawn aliased, while smaller
-// graphs are smooth. W32SetAntialiasing forces it on or off; W32SetAntialiasingAuto goes back
-// to the automatic choice.
-void W32SetAntialiasing(BOOL on);
-void W32SetAntialiasingAuto(void);
-
-// Paints a window's client area (erase of the invalid region, WM_PAINT, children) into a PNG.
-BOOL W32SaveClientImage(HWND hwnd, const char* pngPath);
-// Erases the whole client area with the class brush and delivers WM_PAINT into the
-// window's own client image at once, without showing it: one full repaint, for benchmarks.
-void W32RepaintNow(HWND hwnd);
-
-// Tests answer message boxes: when set, each box calls the responder once it is shown
-// (after the CBT hook has run) and closes with the responder's answer (IDOK or IDCANCEL).
-typedef int (*W32BoxResponder)(HWND box, const char* text, const char* caption, void* context);
-void W32SetMessageBoxResponder(W32BoxResponder responder, void* context);
 
 #endif

@@ -9,159 +9,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyleFactory>
 
 #include <string.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <vector>
 
-#include "ansi/AnsiText.h"
-#include "win32/gdi_internal.h"
+#include "win32/gdi.h"
 #include "win32/layer.h"
+#include "win32/win32_testing.h"
 
 // The colour of system colour index 0 (COLOR_SCROLLBAR): the class brush of the main window.
 static const QRgb SCROLLBAR_GREY = qRgb(200, 200, 200);
 // Default outer size of a top-level window created with CW_USEDEFAULT as its width.
 enum { DEFAULT_OUTER_WIDTH = 640, DEFAULT_OUTER_HEIGHT = 480 };
-// The application font, in logical pixels: about the 8-point dialog font the layout was made
-// for, so "Anulare actiune" fits a 150-pixel group at 20-pixel rows.
-enum { DEFAULT_FONT_PIXELS = 11 };
-
-LayerState& Layer()
-{
-    static LayerState state = {{}, {}, 0x1000, false, 0, {}, 0x2000, {}, nullptr, nullptr};
-    return state;
-}
-
-// --- application and text ------------------------------------------------------------
-
-static void ConfigureApplication()
-{
-    static bool configured = false;
-    if (configured)
-        return;
-    configured = true;
-    // The layout is in fixed pixels: Fusion keeps control metrics the same on every desktop.
-    if (QStyle* fusion = QStyleFactory::create("Fusion"))
-        QApplication::setStyle(fusion);
-    QFont font = QApplication::font();
-    font.setPixelSize(DEFAULT_FONT_PIXELS);
-    QApplication::setFont(font);
-    // Windows end through WM_CLOSE and WM_DESTROY; the program's own loop decides when to stop.
-    QApplication::setQuitOnLastWindowClosed(false);
-}
-
-void EnsureApplication()
-{
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "corvalen";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-    ConfigureApplication();
-}
-
 void W32Init(int* argc, char** argv)
 {
     if (!QApplication::instance() && argc && argv && *argc > 0)
         new QApplication(*argc, argv);
     EnsureApplication();
-}
-
-QString FromAnsi(const char* ansi)
-{
-    if (!ansi)
-        return QString();
-    std::vector<char> utf8(strlen(ansi) * 3 + 1);
-    AnsiToUtf8(ansi, utf8.data(), (int)utf8.size());
-    return QString::fromUtf8(utf8.data());
-}
-
-std::string ToAnsi(const QString& text)
-{
-    QByteArray utf8 = text.toUtf8();
-    std::vector<char> ansi(utf8.size() + 1);
-    Utf8ToAnsi(utf8.constData(), ansi.data(), (int)ansi.size());
-    return std::string(ansi.data());
-}
-
-// --- window records ------------------------------------------------------------------
-
-LayerWindow* LookUpWindow(HWND hwnd)
-{
-    LayerState& layer = Layer();
-    auto found = layer.windows.find((uintptr_t)hwnd);
-    if (found == layer.windows.end() || !found->second->widget)
-        return nullptr;
-    return found->second.get();
-}
-
-HWND HandleOf(const QWidget* widget)
-{
-    if (!widget)
-        return nullptr;
-    return (HWND)(uintptr_t)widget->property("w32hwnd").toULongLong();
-}
-
-LayerWindow* AddWindow(WindowKind kind, QWidget* widget, HWND parent, int id, DWORD style,
-                       DWORD exStyle)
-{
-    LayerState& layer = Layer();
-    uintptr_t value = layer.nextHandle;
-    layer.nextHandle += 4;
-    std::unique_ptr<LayerWindow> record(new LayerWindow());
-    record->handle = (HWND)value;
-    record->kind = kind;
-    record->windowClass = nullptr;
-    record->widget = widget;
-    record->parent = parent;
-    record->owner = nullptr;
-    record->id = id;
-    record->style = style;
-    record->exStyle = exStyle;
-    record->destroying = false;
-    record->erase = false;
-    record->paintDc = nullptr;
-    record->paintBegun = false;
-    widget->setProperty("w32hwnd", (qulonglong)value);
-    // A widget that Qt deletes by itself takes its record with it.
-    QObject::connect(widget, &QObject::destroyed, [value]() { Layer().windows.erase(value); });
-    LayerWindow* result = record.get();
-    layer.windows[value] = std::move(record);
-    return result;
-}
-
-void DestroyLayerWindow(HWND hwnd)
-{
-    LayerWindow* window = LookUpWindow(hwnd);
-    if (!window || window->destroying)
-        return;
-    window->destroying = true;
-    // The window hears of its end first, then its children, as on Windows.
-    if (window->kind == KindClassWindow)
-        window->windowClass->proc(hwnd, WM_DESTROY, 0, 0);
-    std::vector<HWND> children;
-    for (auto& entry : Layer().windows)
-        if (entry.second->parent == hwnd)
-            children.push_back(entry.second->handle);
-    for (HWND child : children)
-        DestroyLayerWindow(child);
-    window = LookUpWindow(hwnd);
-    if (!window)
-        return;
-    QWidget* widget = window->widget;
-    bool childOfDestroyed = false;
-    if (LayerWindow* parent = LookUpWindow(window->parent))
-        childOfDestroyed = parent->destroying;
-    Layer().windows.erase((uintptr_t)hwnd);
-    // The widget may be inside its own event handler (a close): delete it from the loop.
-    if (!childOfDestroyed) {
-        widget->hide();
-        widget->deleteLater();
-    }
 }
 
 // --- window classes ------------------------------------------------------------------
@@ -204,7 +69,7 @@ static bool ClassBrushColour(const LayerClass* c, QRgb* colour)
 // --- the class window widget -----------------------------------------------------------
 
 static void EnsureClientImage(LayerWindow* window);
-static void FinishPaintMessage(LayerWindow* window);
+static LayerWindow* DeliverPaint(LayerWindow* window, bool inPaintEvent);
 
 namespace {
 
@@ -321,16 +186,8 @@ void ClassWindow::paintEvent(QPaintEvent* event)
     if (!window)
         return;
     EnsureClientImage(window);
-    if (!window->update.isEmpty()) {
-        window->paintBegun = false;
-        inPaintEvent = true;
-        SendMessageA(hwnd, WM_PAINT, 0, 0);
-        inPaintEvent = false;
-        window = LookUpWindow(hwnd);
-        if (!window)
-            return;
-        FinishPaintMessage(window);
-    }
+    if (!window->update.isEmpty() && !(window = DeliverPaint(window, true)))
+        return;
     QPainter painter(this);
     const QImage& image = window->client;
     qreal ratio = image.devicePixelRatio();
@@ -358,10 +215,29 @@ static void EnsureClientImage(LayerWindow* window)
     window->erase = true;
 }
 
-// After a WM_PAINT: a procedure that never called BeginPaint is not asked again for the
-// same region, and a context it forgot to end is ended here.
-static void FinishPaintMessage(LayerWindow* window)
+static ClassWindow* ClassWidget(LayerWindow* window)
 {
+    return static_cast<ClassWindow*>(window->widget.data());
+}
+
+// Sends WM_PAINT to a class window and finishes the paint: a procedure that never called
+// BeginPaint is not asked again for the same region, and a context it forgot to end is
+// ended here. inPaintEvent: sent from the widget's paint event, which shows the image
+// itself (else EndPaint asks for it to be shown). Returns the window's record afterwards,
+// or null when the procedure destroyed the window.
+static LayerWindow* DeliverPaint(LayerWindow* window, bool inPaintEvent)
+{
+    HWND hwnd = window->handle;
+    ClassWindow* widget = ClassWidget(window);
+    window->paintBegun = false;
+    if (inPaintEvent)
+        widget->inPaintEvent = true;
+    SendMessageA(hwnd, WM_PAINT, 0, 0);
+    if (inPaintEvent)
+        widget->inPaintEvent = false;
+    window = LookUpWindow(hwnd);
+    if (!window)
+        return nullptr;
     if (!window->paintBegun) {
         window->update = QRegion();
         window->erase = false;
@@ -370,11 +246,7 @@ static void FinishPaintMessage(LayerWindow* window)
         GdiReleaseContext(window->paintDc);
         window->paintDc = nullptr;
     }
-}
-
-static ClassWindow* ClassWidget(LayerWindow* window)
-{
-    return static_cast<ClassWindow*>(window->widget.data());
+    return window;
 }
 
 // --- creation --------------------------------------------------------------------------
@@ -389,13 +261,6 @@ static Qt::WindowFlags TopLevelFlags(DWORD style)
     if (style & WS_MAXIMIZEBOX)
         flags |= Qt::WindowMaximizeButtonHint;
     return flags;
-}
-
-// A top-level window's client size from its outer size (see the frame note in layer.h).
-static QSize ClientSizeOf(int outerWidth, int outerHeight)
-{
-    return QSize(qMax(0, outerWidth - 2 * LAYER_FRAME),
-                 qMax(0, outerHeight - LAYER_CAPTION - 2 * LAYER_FRAME));
 }
 
 // WM_CREATE is sent before CreateWindowExA returns; its lParam is 0 (no procedure of the
@@ -479,26 +344,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return 0;   // double clicks and everything else: nothing to do
     }
-}
-
-// SW_HIDE hides; every other command shows the window as it is. Returns whether it was visible.
-BOOL ShowWindow(HWND hwnd, int command)
-{
-    LayerWindow* window = LookUpWindow(hwnd);
-    if (!window)
-        return FALSE;
-    QWidget* widget = window->widget;
-    BOOL wasVisible = !widget->isHidden();
-    if (command == SW_HIDE) {
-        widget->hide();
-        window->style &= ~(DWORD)WS_VISIBLE;
-    } else {
-        widget->show();
-        if (widget->isWindow())
-            widget->activateWindow();
-        window->style |= WS_VISIBLE;
-    }
-    return wasVisible;
 }
 
 // --- messages --------------------------------------------------------------------------
@@ -652,108 +497,6 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
     return name ? (HCURSOR)(uintptr_t)name : nullptr;
 }
 
-DWORD GetCurrentThreadId(void)
-{
-    return (DWORD)syscall(SYS_gettid);
-}
-
-LONG GetWindowLongA(HWND hwnd, int index)
-{
-    LayerWindow* window = LookUpWindow(hwnd);
-    if (!window)
-        return 0;
-    switch (index) {
-    case GWL_ID:
-        return window->id;
-    case GWL_STYLE:
-        return (LONG)window->style;
-    case GWL_EXSTYLE:
-        return (LONG)window->exStyle;
-    default:
-        return 0;
-    }
-}
-
-// A disabled window is greyed and takes no input: a press on a disabled control falls
-// through to its parent, as on Windows. Returns whether the window was disabled before.
-BOOL EnableWindow(HWND hwnd, BOOL enable)
-{
-    LayerWindow* window = LookUpWindow(hwnd);
-    if (!window)
-        return FALSE;
-    BOOL wasDisabled = (window->style & WS_DISABLED) != 0;
-    if (enable)
-        window->style &= ~(DWORD)WS_DISABLED;
-    else
-        window->style |= WS_DISABLED;
-    window->widget->setEnabled(enable != FALSE);
-    return wasDisabled;
-}
-
-int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount)
-{
-    LayerWindow* window = LookUpWindow(hwnd);
-    if (!window || !buffer || maxCount <= 0)
-        return 0;
-    QString text;
-    if (window->kind == KindClassWindow || window->kind == KindMessageBox)
-        text = window->widget->windowTitle();
-    else
-        text = ControlText(window);
-    std::string ansi = ToAnsi(text);
-    int n = (int)qMin(ansi.size(), (size_t)maxCount - 1);
-    memcpy(buffer, ansi.data(), n);
-    buffer[n] = 0;
-    return n;
-}
-
-HWND GetWindow(HWND hwnd, UINT command)
-{
-    LayerWindow* window = LookUpWindow(hwnd);
-    if (!window || command != GW_OWNER || !LookUpWindow(window->owner))
-        return nullptr;
-    return window->owner;
-}
-
-// The outer rectangle in screen coordinates: a top-level window's real frame.
-BOOL GetWindowRect(HWND hwnd, RECT* rect)
-{
-    LayerWindow* window = LookUpWindow(hwnd);
-    if (!window || !rect)
-        return FALSE;
-    QWidget* widget = window->widget;
-    QRect r = widget->isWindow() ? widget->frameGeometry()
-                                 : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    rect->left = r.left();
-    rect->top = r.top();
-    rect->right = r.left() + r.width();
-    rect->bottom = r.top() + r.height();
-    return TRUE;
-}
-
-// Moves a top-level window's outer corner (a child's corner in its parent) and resizes it;
-// the Z order is the desktop's business and insertAfter is not used.
-BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
-{
-    (void)insertAfter;
-    LayerWindow* window = LookUpWindow(hwnd);
-    if (!window)
-        return FALSE;
-    QWidget* widget = window->widget;
-    if (!(flags & SWP_NOMOVE))
-        widget->move(x, y);
-    if (!(flags & SWP_NOSIZE)) {
-        QSize size(qMax(0, cx), qMax(0, cy));
-        if (widget->isWindow() && window->kind == KindClassWindow)
-            size = ClientSizeOf(cx, cy);
-        if (widget->minimumSize() == widget->maximumSize())
-            widget->setFixedSize(size);
-        else
-            widget->resize(size);
-    }
-    return TRUE;
-}
-
 // --- the layer's own calls -------------------------------------------------------------
 
 void W32ProcessEvents(void)
@@ -764,26 +507,14 @@ void W32ProcessEvents(void)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void* W32Widget(HWND hwnd)
-{
-    LayerWindow* window = LookUpWindow(hwnd);
-    return window ? (void*)window->widget.data() : nullptr;
-}
-
 BOOL W32SaveClientImage(HWND hwnd, const char* pngPath)
 {
     LayerWindow* window = LookUpWindow(hwnd);
     if (!window || window->kind != KindClassWindow || !pngPath)
         return FALSE;
     EnsureClientImage(window);
-    if (!window->update.isEmpty()) {
-        window->paintBegun = false;
-        SendMessageA(hwnd, WM_PAINT, 0, 0);
-        window = LookUpWindow(hwnd);
-        if (!window)
-            return FALSE;
-        FinishPaintMessage(window);
-    }
+    if (!window->update.isEmpty() && !(window = DeliverPaint(window, false)))
+        return FALSE;
     QPixmap shot = window->widget->grab();
     return shot.save(QString::fromLocal8Bit(pngPath), "PNG") ? TRUE : FALSE;
 }
@@ -796,8 +527,5 @@ void W32RepaintNow(HWND hwnd)
     EnsureClientImage(window);
     window->update = QRegion(window->widget->rect());
     window->erase = true;
-    window->paintBegun = false;
-    SendMessageA(hwnd, WM_PAINT, 0, 0);
-    if ((window = LookUpWindow(hwnd)))
-        FinishPaintMessage(window);
+    DeliverPaint(window, false);
 }

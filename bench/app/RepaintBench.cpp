@@ -12,6 +12,7 @@
 #include "draw/PaintGraph.h"
 #include "graph/GraphStore.h"
 #include "io/GraphFiles.h"
+#include "win32/win32_testing.h"
 
 // Writes the complete graph as a startup file in a scratch directory and loads it, so
 // the vertices lie exactly where the program's own start-up places them.

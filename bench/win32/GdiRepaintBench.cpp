@@ -14,17 +14,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/win32/GdiGraphCalls.h"
-#include "win32/gdi_internal.h"
-#ifdef GDI_BENCH_ARC_GEOMETRY
 #include "draw/ArcGeometry.h"
-#endif
+#include "tests/support/GdiGraphCalls.h"
+#include "win32/gdi.h"
+#include "win32/win32_testing.h"
 
 namespace {
 
 const int CLIENT_WIDTH = 994, CLIENT_HEIGHT = 631;
 
-#ifdef GDI_BENCH_ARC_GEOMETRY
 void ProgramGeometry(int tailX, int tailY, int headX, int headY, GraphArcCall* call)
 {
     ArcGeometry g = ComputeArcGeometry(tailX, tailY, headX, headY);
@@ -39,9 +37,6 @@ void ProgramGeometry(int tailX, int tailY, int headX, int headY, GraphArcCall* c
     call->labelY = g.labelY;
 }
 const ArcGeometryFunction Geometry = ProgramGeometry;
-#else
-const ArcGeometryFunction Geometry = EquilateralArc;
-#endif
 
 // The complete graph of n vertices (2 <= n <= 99).
 const GraphCalls& Calls(int n = 99)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Shell.h"
+#include "win32/win32_testing.h"
 
 // Creates the application, registers the class, creates and shows the main window.
 inline void OpenMainWindowForTest(int* argc, char** argv)

@@ -16,6 +16,7 @@
 #include "app/Shell.h"
 #include "draw/PaintGraph.h"
 #include "graph/GraphStore.h"
+#include "win32/win32_testing.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "draw/PaintGraph.h"
 #include "graph/GraphStore.h"
 #include "tests/support/Invariants.h"
+#include "win32/win32_testing.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <tuple>
 
-#include "bench/win32/GdiGraphCalls.h"
-#include "win32/gdi_glyphs.h"
-#include "win32/gdi_internal.h"
+#include "tests/support/GdiGraphCalls.h"
+#include "win32/gdi.h"
 #include "win32/win32.h"
+#include "win32/win32_testing.h"
 
 namespace {
 

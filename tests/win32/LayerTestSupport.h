@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "win32/win32.h"
+#include "win32/win32_testing.h"
 
 struct LoggedMessage {
     HWND hwnd;

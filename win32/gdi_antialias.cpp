@@ -1,0 +1,86 @@
+// The GDI part's cost model and its automatic antialiasing: what a command costs to draw,
+// which both chooses a paint's mode and places its bands, and the choice made from it.
+#include <algorithm>
+#include <cmath>
+
+#include "win32/gdi_internal.h"
+
+// An automatic context paints antialiased when its calls, all of them wherever the clip
+// lies, are estimated to draw antialiased within AUTO_BUDGET_NS on one core: 6 ms on two
+// cores, well within a 16 ms frame with the calls themselves, the erase and the rest of the
+// repaint, and with room for a busy machine (measured drawing ran up to 1.4 times the
+// estimate under load). The estimate is the sum of each call's cost, in nanoseconds of this
+// machine's antialiased drawing on one core (calibrated by the GDI repaint benchmark's
+// estimate runs: the complete 99-vertex graph is about 88 ms, a complete 36-vertex graph
+// about 12 ms), so the choice follows from the calls alone: never from the clip, the
+// threads or the bands, and a partial repaint chooses as the full one did. A context read
+// before its release (W32GetPixel) chooses from the calls made so far.
+const double AUTO_BUDGET_NS = 12.0e6;
+const double ARC_NS = 150.0, ARC_PIXEL_NS = 6.0;        // per arc, per ring pixel
+const double LINE_NS = 300.0, LINE_PIXEL_NS = 4.0;      // per line, per pixel of its box
+const double ELLIPSE_NS = 100.0, ELLIPSE_PIXEL_NS = 24.0;
+const double TEXT_NS = 100.0, TEXT_PIXEL_NS = 0.5;      // per text, per pixel of its box
+// Aliased drawing writes each pixel of the pen's width once, without blending: per pixel
+// of an arc's or a line's length per pen pixel, and per pixel of an ellipse's box.
+const double ALIASED_STROKE_NS = 3.0, ALIASED_ELLIPSE_PIXEL_NS = 2.0;
+
+double LineCost(double x0, double y0, double x1, double y1, int width, bool antialias)
+{
+    double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+    if (!antialias)
+        return LINE_NS + ALIASED_STROKE_NS * (length + 3.0) * width;
+    return LINE_NS + LINE_PIXEL_NS * (length + 3.0) * (width + 3.0);
+}
+
+// Antialiased: an arc walks its ring, its length times the pixels each step blends
+// (2 H + 1); a line blends its box; an ellipse its box with the pen's reach. Text costs the
+// same either way: its cells are copied.
+double CommandCost(const Command& c, int fontHeight, bool antialias)
+{
+    switch (c.type) {
+    case CommandArc: {
+        double sweep = std::min(std::fabs((double)c.arc.sweepAngle), 360.0);
+        double length = c.arc.r * sweep * (3.141592653589793 / 180.0);
+        if (!antialias)
+            return ARC_NS + ALIASED_STROKE_NS * length * c.width;
+        return ARC_NS + ARC_PIXEL_NS * length * (2 * c.width + 1);
+    }
+    case CommandLine:
+        return LineCost(c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width, antialias);
+    case CommandEllipse: {
+        double w = std::fabs((double)c.ellipse.right - c.ellipse.left) + 2.0 * c.width + 2.0;
+        double h = std::fabs((double)c.ellipse.bottom - c.ellipse.top) + 2.0 * c.width + 2.0;
+        return ELLIPSE_NS + (antialias ? ELLIPSE_PIXEL_NS : ALIASED_ELLIPSE_PIXEL_NS) * w * h;
+    }
+    case CommandText:
+        return TEXT_NS + TEXT_PIXEL_NS * (double)c.text.pixelWidth * fontHeight;
+    }
+    return 0.0;
+}
+
+bool PaintsAntialiased(HDC dc)
+{
+    return dc->automatic ? dc->smoothCost <= AUTO_BUDGET_NS : dc->antialias;
+}
+
+void W32SetAntialiasing(BOOL on)
+{
+    Gdi().antialias = on != FALSE ? AntialiasOn : AntialiasOff;
+}
+
+void W32SetAntialiasingAuto(void)
+{
+    Gdi().antialias = AntialiasAuto;
+}
+
+bool GdiPaintsAntialiased(HDC dc)
+{
+    if (!dc || dc->kind != ContextImage)
+        return false;
+    return dc->fast ? PaintsAntialiased(dc) : dc->antialias;
+}
+
+double GdiAntialiasedCost(HDC dc)
+{
+    return dc && dc->kind == ContextImage ? dc->smoothCost : 0.0;
+}

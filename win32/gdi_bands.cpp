@@ -1,0 +1,238 @@
+// Release of the fast path: the arcs planned in parallel, the clip's rows cut into bands of
+// about equal cost (CommandCost), the commands sorted into the bands they reach, and the
+// bands drawn on the thread pool with the rasteriser. Every pixel ends as a serial paint
+// leaves it, so the bands' number and placement never change a picture.
+#include <algorithm>
+#include <vector>
+
+#include "win32/gdi_internal.h"
+
+static const int BANDS_PER_THREAD = 1, MIN_BAND_ROWS = 8;
+
+static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c, uint32_t index)
+{
+    switch (c.type) {
+    case CommandLine:
+        if (dc->list.antialias)
+            RasterLine(s, c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width, c.color, true);
+        else
+            RasterLine(s, c.line.x0, c.line.y0, GdiRound(c.line.x1) + c.line.roundX,
+                       GdiRound(c.line.y1) + c.line.roundY, c.width, c.color, false);
+        break;
+    case CommandArc: {
+        const PlanChunkLists& chunk = dc->list.chunks[index / PLAN_CHUNK];
+        const PlannedArc& plan = chunk.arcs[chunk.planOf[index % PLAN_CHUNK]];
+        DrawArcWalks(s, plan.shape, chunk.walks.data() + plan.firstWalk, plan.walkCount);
+        break;
+    }
+    case CommandEllipse:
+        RasterEllipse(s, c.ellipse.left, c.ellipse.top, c.ellipse.right, c.ellipse.bottom,
+                      c.width, c.color, c.ellipse.brush, dc->list.antialias);
+        break;
+    case CommandText:
+        RasterText(s, c.text.x, c.text.y, dc->list.pairs[c.text.pair],
+                   dc->list.chars.data() + c.text.firstChar, c.text.length, GdiFontHeight(dc->font));
+        break;
+    }
+}
+
+namespace {
+
+struct BandJob {
+    HDC dc;
+    uint32_t* bits;
+    int stride;
+};
+
+}  // namespace
+
+// One band: every command that reaches its rows, in the order of the calls, so each pixel
+// ends as a serial paint leaves it. Bands write disjoint rows and read shared data only.
+static void DrawBand(void* context, int index)
+{
+    const BandJob& job = *static_cast<const BandJob*>(context);
+    HDC dc = job.dc;
+    GdiSurface s;
+    s.bits = job.bits;
+    s.stride = job.stride;
+    s.x0 = dc->clip.left();
+    s.x1 = dc->clip.right() + 1;
+    s.y0 = dc->list.bandTop[index];
+    s.y1 = dc->list.bandTop[index + 1];
+    const Command* commands = dc->commands.data();
+    const uint32_t* binned = dc->list.binned.data();
+    const uint32_t from = dc->list.binStart[index], to = dc->list.binStart[index + 1];
+    for (uint32_t i = from; i < to; i++)
+        DrawCommand(dc, s, commands[binned[i]], binned[i]);
+}
+
+// One band a thread: the bands are placed by the estimated cost of their commands (see
+// PlaceBands), so they share the work about evenly although the picture's density varies,
+// and an arc that crosses bands, which is set up in each, crosses as few as can be (the
+// complete graph's antialiased repaint on 15 threads drew 30 bands of about 7000 commands
+// each, 115 ms of work for what one band draws in 73 ms). Never thinner than a few rows,
+// whose commands would mostly be set up for nothing.
+static int BandCount(int height)
+{
+    const int wanted = Gdi().wantedBands;
+    if (wanted > 0)
+        return std::min({wanted, height, 65535});
+    int threads = GdiThreadCount();
+    if (threads <= 1)
+        return 1;
+    return std::max(1, std::min(threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS));
+}
+
+// Places the bands' rows so that each band's commands cost about the same: the cost of
+// every command spread evenly over its rows, the rows then cut at equal shares of the sum.
+// Never thinner than MIN_BAND_ROWS rows; returns the bands' number.
+static int PlaceBands(HDC dc, int top, int bottom, int bands)
+{
+    DisplayList& list = dc->list;
+    const int height = bottom - top;
+    list.rowCost.assign(height + 1, 0.0f);
+    float* diff = list.rowCost.data();
+    const RowSpan* rows = list.rows.data();
+    const Command* commands = list.commands.data();
+    const size_t count = list.commands.size();
+    const int fontHeight = GdiFontHeight(dc->font);
+    for (size_t i = 0; i < count; i++) {
+        if (rows[i].y0 > rows[i].y1)
+            continue;
+        float perRow = (float)CommandCost(commands[i], fontHeight, list.antialias)
+                       / (rows[i].y1 - rows[i].y0 + 1);
+        diff[rows[i].y0 - top] += perRow;
+        diff[rows[i].y1 - top + 1] -= perRow;
+    }
+    double total = 0.0;
+    for (int y = 0; y < height; y++) {
+        total += diff[y];
+        diff[y] = (float)std::max(0.0, total);
+    }
+    double sum = 0.0;
+    for (int y = 0; y < height; y++)
+        sum += diff[y];
+    list.bandTop.clear();
+    list.bandTop.push_back(top);
+    double done = 0.0;
+    int y = 0;
+    for (int b = 1; b < bands; b++) {
+        double share = sum * b / bands;
+        int from = y;
+        while (y < height && (done < share || y - from < MIN_BAND_ROWS))
+            done += diff[y++];
+        if (height - y < MIN_BAND_ROWS)
+            break;
+        list.bandTop.push_back(top + y);
+    }
+    list.bandTop.push_back(bottom);
+    bands = (int)list.bandTop.size() - 1;
+    list.bandOfRow.resize(height);
+    for (int b = 0; b < bands; b++)
+        for (int r = list.bandTop[b]; r < list.bandTop[b + 1]; r++)
+            list.bandOfRow[r - top] = (uint16_t)b;
+    return bands;
+}
+
+// Sorts the commands into the bands their rows reach, keeping the call order in each.
+static void BinCommands(HDC dc, int top, int bands)
+{
+    DisplayList& list = dc->list;
+    list.binStart.assign(bands + 1, 0);
+    const RowSpan* rows = list.rows.data();
+    const uint16_t* bandOf = list.bandOfRow.data() - top;
+    const size_t count = list.commands.size();
+    uint32_t* start = list.binStart.data();
+    for (size_t i = 0; i < count; i++) {
+        if (rows[i].y0 > rows[i].y1)
+            continue;
+        int b0 = bandOf[rows[i].y0], b1 = bandOf[rows[i].y1];
+        for (int b = b0; b <= b1; b++)
+            start[b + 1]++;
+    }
+    for (int b = 0; b < bands; b++)
+        start[b + 1] += start[b];
+    list.binned.resize(start[bands]);
+    uint32_t* binned = list.binned.data();
+    // Fill from each band's start, then shift the starts back.
+    for (size_t i = 0; i < count; i++) {
+        if (rows[i].y0 > rows[i].y1)
+            continue;
+        int b0 = bandOf[rows[i].y0], b1 = bandOf[rows[i].y1];
+        for (int b = b0; b <= b1; b++)
+            binned[start[b]++] = (uint32_t)i;
+    }
+    for (int b = bands; b > 0; b--)
+        start[b] = start[b - 1];
+    start[0] = 0;
+}
+
+// The rows of the clip that bounds b reach, or an empty span when it misses the clip.
+static RowSpan ClippedRows(const QRect& clip, const GdiBounds& b)
+{
+    if (b.x1 < clip.left() || b.x0 > clip.right() || b.y1 < clip.top() || b.y0 > clip.bottom())
+        return {1, 0};
+    return {std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())};
+}
+
+// Plans the arcs of one chunk of commands: their walks and the rows they reach.
+static void PlanChunk(void* context, int chunk)
+{
+    HDC dc = static_cast<HDC>(context);
+    DisplayList& list = dc->list;
+    PlanChunkLists& out = list.chunks[chunk];
+    out.arcs.clear();
+    out.walks.clear();
+    out.planOf.resize(PLAN_CHUNK);
+    size_t from = (size_t)chunk * PLAN_CHUNK;
+    size_t to = std::min(list.commands.size(), from + PLAN_CHUNK);
+    for (size_t i = from; i < to; i++) {
+        const Command& c = list.commands[i];
+        if (c.type != CommandArc)
+            continue;
+        double ends[4];
+        ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
+        RowSpan rows = ClippedRows(dc->clip, ArcBounds(c.arc.cx, c.arc.cy, c.arc.r, c.arc.startAngle,
+                                                       c.arc.sweepAngle, c.width, ends));
+        list.rows[i] = rows;
+        if (rows.y0 > rows.y1)
+            continue;
+        GdiArcWalk walks[GDI_MAX_ARC_WALKS];
+        PlannedArc plan;
+        int count = PlanArc(c.arc.r, c.arc.startAngle, c.arc.sweepAngle, c.width, list.antialias,
+                            ends, &plan.shape, walks);
+        plan.shape.cx = c.arc.cx;
+        plan.shape.cy = c.arc.cy;
+        plan.shape.color = c.color;
+        plan.firstWalk = (int)out.walks.size();
+        plan.walkCount = count;
+        out.planOf[i - from] = (int)out.arcs.size();
+        out.arcs.push_back(plan);
+        out.walks.insert(out.walks.end(), walks, walks + count);
+    }
+}
+
+void FlushCommands(HDC dc)
+{
+    if (!dc->fast || dc->commands.empty())
+        return;
+    BandJob job;
+    job.dc = dc;
+    job.bits = reinterpret_cast<uint32_t*>(dc->target->bits());
+    job.stride = dc->target->bytesPerLine() / 4;
+    const int top = dc->clip.top(), bottom = dc->clip.bottom() + 1;
+    dc->list.antialias = PaintsAntialiased(dc);
+    int chunks = (int)((dc->commands.size() + PLAN_CHUNK - 1) / PLAN_CHUNK);
+    if ((int)dc->list.chunks.size() < chunks)
+        dc->list.chunks.resize(chunks);
+    GdiRunParallel(chunks, PlanChunk, dc);
+    int bands = PlaceBands(dc, top, bottom, BandCount(bottom - top));
+    BinCommands(dc, top, bands);
+    GdiRunParallel(bands, DrawBand, &job);
+    dc->list.Clear();
+}
+
+void GdiSetBandCount(int bands)
+{
+    Gdi().wantedBands = bands < 0 ? 0 : bands;
+}

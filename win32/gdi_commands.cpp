@@ -1,0 +1,126 @@
+// The fast path's command list: each drawing call of an image context becomes one command
+// with the rows it can touch, and its antialiased cost is added to the context's estimate.
+// The list is drawn at release (gdi_bands.cpp).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "win32/gdi_internal.h"
+
+static uint32_t ToPixel(COLORREF c)
+{
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// Keeps a command of the fast path when it can touch the clip rectangle.
+static void AddCommand(HDC dc, const Command& command, const GdiBounds& b)
+{
+    const QRect& clip = dc->clip;
+    if (b.x1 < clip.left() || b.x0 > clip.right() || b.y1 < clip.top() || b.y0 > clip.bottom())
+        return;
+    dc->commands.push_back(command);
+    dc->rows.push_back({std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())});
+}
+
+static Command NewCommand(CommandType type, int width, uint32_t color)
+{
+    Command c;
+    c.type = type;
+    c.width = (int16_t)std::min(std::max(width, 1), 1000);
+    c.color = color;
+    return c;
+}
+
+// Counts a command's antialiased cost into the context's estimate, whether or not it
+// reaches the clip, so that the automatic choice follows from the calls alone (a line's
+// from its exact ends: AddLineCommand).
+static void AddCost(HDC dc, const Command& c)
+{
+    dc->smoothCost += CommandCost(c, GdiFontHeight(dc->font), true);
+}
+
+// The difference of a whole point from a float's rounding, in the room a line command has.
+static int8_t RoundingOffset(int whole, float exact)
+{
+    long long d = (long long)whole - (long long)std::llround((double)exact);
+    return (int8_t)std::min(std::max(d, -127LL), 127LL);
+}
+
+void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
+{
+    Command c = NewCommand(CommandLine, PenPixels(dc->pen), ToPixel(dc->pen->color));
+    c.line.x0 = (float)x0;
+    c.line.y0 = (float)y0;
+    c.line.x1 = (float)x1;
+    c.line.y1 = (float)y1;
+    c.line.roundX = RoundingOffset(wholeX1, c.line.x1);
+    c.line.roundY = RoundingOffset(wholeY1, c.line.y1);
+    dc->smoothCost += LineCost(x0, y0, x1, y1, c.width, true);
+    // The exact end's bounds, a pixel wider, hold the aliased line too.
+    GdiBounds b = LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width);
+    b.x0--;
+    b.y0--;
+    b.x1++;
+    b.y1++;
+    AddCommand(dc, c, b);
+}
+
+// Only the call is kept here; the arc is planned and bounded at release.
+void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float sweepAngle)
+{
+    Command c = NewCommand(CommandArc, PenPixels(dc->pen), ToPixel(dc->pen->color));
+    c.arc.cx = x;
+    c.arc.cy = y;
+    c.arc.r = radius;
+    c.arc.startAngle = startAngle;
+    c.arc.sweepAngle = sweepAngle;
+    AddCost(dc, c);
+    dc->commands.push_back(c);
+    dc->rows.push_back({1, 0});
+}
+
+void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)
+{
+    Command c = NewCommand(CommandEllipse, PenPixels(dc->pen), ToPixel(dc->pen->color));
+    c.ellipse.brush = ToPixel(dc->brush->color);
+    c.ellipse.left = left;
+    c.ellipse.top = top;
+    c.ellipse.right = right;
+    c.ellipse.bottom = bottom;
+    AddCost(dc, c);
+    int reach = c.width + 2;
+    GdiBounds b = {std::min(left, right) - reach, std::min(top, bottom) - reach,
+                   std::max(left, right) + reach, std::max(top, bottom) + reach};
+    AddCommand(dc, c, b);
+}
+
+void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
+{
+    Command c = NewCommand(CommandText, 1, ToPixel(dc->textColor));
+    c.text.x = x;
+    c.text.y = y;
+    if (length > 65535)
+        length = 65535;
+    GdiTextPair* pair = GdiTextPairFor(dc->font, c.color, ToPixel(dc->bkColor));
+    std::vector<GdiTextPair*>& pairs = dc->list.pairs;
+    size_t p = 0;
+    while (p < pairs.size() && pairs[p] != pair)
+        p++;
+    if (p == pairs.size()) {
+        if (p > 65535)
+            return;
+        pairs.push_back(pair);
+    }
+    c.text.pair = (uint16_t)p;
+    c.text.length = (uint16_t)length;
+    c.text.pixelWidth = GdiPrepareText(dc->font, pair, text, length);
+    int height = GdiFontHeight(dc->font);
+    AddCost(dc, c);
+    // Glyph ink may leave the box by up to a font height.
+    GdiBounds b = {x - height, y - height, x + c.text.pixelWidth + height, y + 2 * height};
+    size_t before = dc->commands.size();
+    c.text.firstChar = (int)dc->list.chars.size();
+    AddCommand(dc, c, b);
+    if (dc->commands.size() > before)
+        dc->list.chars.insert(dc->list.chars.end(), text, text + length);
+}

@@ -1,0 +1,80 @@
+// The platform layer's own calls for tests and benchmarks, apart from the Win32 calls the
+// program uses (win32.h): starting the application and handling its events, the widget
+// behind a window, repainting and saving a window at once, answering message boxes, and
+// the GDI part's contexts that record or paint into an image, its settings (antialiasing,
+// renderer, threads, bands, text path) and what it chose.
+#ifndef CORVALEN_WIN32_TESTING_H
+#define CORVALEN_WIN32_TESTING_H
+
+#include "win32/win32.h"
+
+// --- windows (window_records.cpp, windows.cpp) ----------------------------------------
+
+// Creates the application object when there is none yet (tests call it first).
+void W32Init(int* argc, char** argv);
+// Handles pending window-system events without waiting.
+void W32ProcessEvents(void);
+// The Qt widget behind a window, as a QWidget*, for tests that drive it with QTest.
+void* W32Widget(HWND hwnd);
+
+// Paints a window's client area (erase of the invalid region, WM_PAINT, children) into a PNG.
+BOOL W32SaveClientImage(HWND hwnd, const char* pngPath);
+// Erases the whole client area with the class brush and delivers WM_PAINT into the
+// window's own client image at once, without showing it: one full repaint, for benchmarks.
+void W32RepaintNow(HWND hwnd);
+
+// --- message boxes (boxes.cpp) ---------------------------------------------------------
+
+// Tests answer message boxes: when set, each box calls the responder once it is shown
+// (after the CBT hook has run) and closes with the responder's answer (IDOK or IDCANCEL).
+typedef int (*W32BoxResponder)(HWND box, const char* text, const char* caption, void* context);
+void W32SetMessageBoxResponder(W32BoxResponder responder, void* context);
+
+// --- GDI (gdi*.cpp) --------------------------------------------------------------------
+
+// A recording device context: every GDI call is recorded as one text line instead of
+// drawn. Line formats (colours as %08X COLORREF, pen as colour/width):
+//   SelectObject pen 000000FF/2      SelectObject brush 0000FF00
+//   MoveToEx 100 100                 LineTo 770 593 pen=000000FF/2
+//   AngleArc 200 273 200 120 -43 pen=00000000/1       (angles printed with %g)
+//   Ellipse 88 88 112 112 pen=00000000/1 brush=00FFFFFF
+//   SetTextColor 000000FF            SetBkColor 00FFFFFF
+//   TextOutA 200 73 "5" text=000000FF bk=00FFFFFF
+// The context starts with the paint defaults: black pen of width 1, white brush,
+// black text, white opaque background.
+HDC W32CreateRecordingDC(void);
+const char* W32RecordedCalls(HDC dc);   // all lines so far, each ending in '\n'
+void W32ClearRecording(HDC dc);
+
+// An image device context of the given size, filled white, with the paint defaults.
+HDC W32CreateImageDC(int width, int height);
+COLORREF W32GetPixel(HDC dc, int x, int y);
+BOOL W32SaveImage(HDC dc, const char* pngPath);
+void W32DeleteDC(HDC dc);
+// Antialiasing of the contexts made from now on. By default it is automatic: each paint is
+// drawn antialiased when its calls are small enough to be drawn so within half a 16 ms frame
+// on two cores, else aliased, decided at release from the calls alone (never the clip or the
+// thread count). The largest graph (99 vertices, 9702 arcs) repaints antialiased in about
+// 23 ms on 15 cores and 53 ms on two, over one frame, so it is drawn aliased, while smaller
+// graphs are smooth. W32SetAntialiasing forces it on or off; W32SetAntialiasingAuto goes back
+// to the automatic choice.
+void W32SetAntialiasing(BOOL on);
+void W32SetAntialiasingAuto(void);
+
+// How image contexts paint. The fast path records the calls and draws them at release (or
+// when an image context is read) with the layer's own rasteriser, in horizontal bands on
+// several threads; the QPainter path draws each call at once.
+enum GdiRenderer { GdiRendererFast, GdiRendererQPainter };
+void GdiSetRenderer(GdiRenderer renderer);   // for contexts made from now on
+void GdiSetThreadCount(int threads);         // 0: one per core
+int GdiThreadCount(void);                    // the threads a paint uses
+void GdiSetBandCount(int bands);             // 0: chosen from the threads and the rows
+// Whether the context's paint is drawn antialiased: forced, or in the automatic mode as
+// chosen from its calls so far; and the estimate that choice is made from.
+bool GdiPaintsAntialiased(HDC dc);
+double GdiAntialiasedCost(HDC dc);
+// Text drawn with the plain reference path (cell by cell, then the ink that leaves its
+// cell), which every faster path must match pixel for pixel.
+void GdiSetReferenceText(bool on);
+
+#endif
