@@ -4,9 +4,9 @@
 // Both readers check a file whole before the graph is touched: they build the new
 // graph in a staging record and copy it over Graph only when every record passed,
 // so a malformed file leaves the graph as it was (the startup load then gives the
-// empty graph). Numbers are read as formatted int input reads them: any white space
-// (carriage returns included) skipped, an optional sign, decimal digits up to the
-// first other character; a number must end at white space or at the end of the file.
+// empty graph). Numbers are read much as formatted int input reads them: any white
+// space (carriage returns included) skipped, an optional sign, decimal digits; but a
+// number must end at white space or at the end of the file, so "5x" is text.
 //
 // Only a regular file of at most MAX_GRAPH_FILE_BYTES is read. It is opened without
 // blocking, so a FIFO or a device under the name cannot hold the window, and each

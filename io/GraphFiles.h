@@ -11,7 +11,8 @@
 #define MAX_GRAPH_FILE_BYTES (16 * 1024 * 1024)
 
 // Fills the whole graph from StartupFileName in the working directory and lays
-// the vertices out on the circle. Shows nothing; a missing or malformed file gives the empty graph.
+// the vertices out on the circle. Shows nothing; a missing or malformed file, or one that
+// is no regular file of at most MAX_GRAPH_FILE_BYTES, gives the empty graph.
 void LoadStartupGraph(void);
 
 // Replaces the graph with the named file, or shows a box and leaves it as it was.
