@@ -7,6 +7,7 @@
 #  2. An X server beside it (DISPLAY set to a private Xvfb, XDG_SESSION_TYPE=wayland): the
 #     program goes through X11, and the step box lands beside the graph as on X11.
 #  3. The user's QT_QPA_PLATFORM=wayland wins over that X server.
+#  4. A DISPLAY with no X server behind it: Wayland is the fallback.
 # Exits 77 (skipped) only when weston cannot run on this machine.
 #   weston.sh PROGRAM STARTUP_FILE [SCREENSHOT_DIR]
 set -euo pipefail
@@ -224,6 +225,16 @@ start_program WAYLAND_DISPLAY=$wayland DISPLAY="$x_display" QT_QPA_PLATFORM=wayl
 atspi window "$app_pid" Corvalen 20 || fail "the program did not start with the user's QT_QPA_PLATFORM=wayland"
 [ -z "$(visible_named Corvalen)" ] || fail "with QT_QPA_PLATFORM=wayland the program opened its window on X11"
 echo "QT_QPA_PLATFORM=wayland with DISPLAY set: the program runs on Wayland"
+stop_program
+
+# --- 4. A DISPLAY whose X server is gone: Wayland is the fallback -----------------------
+gone_display=900
+while [ -e "/tmp/.X11-unix/X$gone_display" ] || [ -e "/tmp/.X$gone_display-lock" ]; do
+  gone_display=$((gone_display + 1))
+done
+start_program WAYLAND_DISPLAY=$wayland DISPLAY=":$gone_display"
+atspi window "$app_pid" Corvalen 20 || fail "with DISPLAY :$gone_display answering nothing the program did not fall back to Wayland"
+echo "DISPLAY :$gone_display with no X server: the program runs on Wayland"
 stop_program
 
 echo "WAYLAND PASSED"
