@@ -1,0 +1,141 @@
+// The companion tools' shared part: the graph file handed to the program's readers, texts
+// as UTF-8, the version line.
+//
+// The readers take Windows-1252 names relative to the working directory, and the start-up
+// load reads only "Corvalen.in" there. So that a tool reads any path, whatever its length or
+// characters, it links the file as "Corvalen.in" in a private temporary folder and reads it
+// from there, then goes back to the working directory it came from.
+#include "tools/ToolSupport.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "ToolVersion.h"
+#include "graph/CommandEffects.h"
+#include "io/AnsiText.h"
+#include "io/GraphFiles.h"
+
+std::string Utf8(const char* ansi)
+{
+    // Every Windows-1252 byte becomes at most three UTF-8 bytes.
+    std::vector<char> out(strlen(ansi) * 3 + 1);
+    AnsiToUtf8(ansi, out.data(), (int)out.size());
+    return out.data();
+}
+
+std::string VersionLine(const char* toolName)
+{
+    std::string line = std::string(toolName) + " (Corvalen)";
+    if (CORVALEN_VERSION[0] != '\0')
+        line += std::string(" ") + CORVALEN_VERSION;
+    return line;
+}
+
+std::string BoxBlock(const ShownBox& box)
+{
+    std::string block;
+    if (!box.caption.empty())
+        block += "[" + box.caption + "]\n";
+    block += box.text;
+    if (block.empty() || block.back() != '\n')
+        block += '\n';
+    return block;
+}
+
+// ---- the reader's window: it only shows boxes ------------------------------------------
+
+static ShownBox* ReaderBox;
+static bool ReaderShowedBox;
+
+static void NoBeep(void*) {}
+
+static void RecordBox(void*, const char* text, const char* caption)
+{
+    // The readers show at most one box; should one ever show more, the first one tells why.
+    if (ReaderShowedBox)
+        return;
+    ReaderShowedBox = true;
+    ReaderBox->caption = Utf8(caption);
+    ReaderBox->text = Utf8(text);
+}
+
+static void NoPrompt(void*, const char*) {}
+
+static void EmptyField(void*, char* buffer, int size)
+{
+    if (size > 0)
+        buffer[0] = '\0';
+}
+
+static const CommandEffects READER_WINDOW = {nullptr, NoBeep, RecordBox, NoPrompt, EmptyField, EmptyField};
+
+// ---- the file, linked where the readers look -------------------------------------------
+
+static std::string AbsolutePath(const char* path)
+{
+    if (path[0] == '/')
+        return path;
+    std::vector<char> here(4096);
+    while (getcwd(here.data(), here.size()) == nullptr) {
+        if (here.size() > (1u << 20))
+            return "";
+        here.resize(here.size() * 2);
+    }
+    return std::string(here.data()) + "/" + path;
+}
+
+static int Failed(ShownBox* message, const std::string& text)
+{
+    message->caption.clear();
+    message->text = text;
+    return EXIT_TOOL_FAILED;
+}
+
+int ReadGraphArgument(const char* path, GraphReading reading, ShownBox* message)
+{
+    std::string target = AbsolutePath(path);
+    if (target.empty())
+        return Failed(message, "Directorul de lucru nu poate fi aflat");
+    const char* tmp = getenv("TMPDIR");
+    std::string folder = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/corvalen-tool.XXXXXX";
+    if (mkdtemp(&folder[0]) == nullptr)
+        return Failed(message, "Nu se poate crea un director temporar in " + folder.substr(0, folder.rfind('/')));
+    std::string link = folder + "/" + StartupFileName;
+    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int result = EXIT_TOOL_OK;
+    if (symlink(target.c_str(), link.c_str()) != 0 || here < 0 || chdir(folder.c_str()) != 0) {
+        result = Failed(message, "Fisierul nu poate fi dat cititorului: " + std::string(path));
+    } else {
+        ReaderBox = message;
+        ReaderShowedBox = false;
+        if (reading == ReadAsCitire) {
+            ReadGraphFile(&READER_WINDOW, StartupFileName);
+            if (ReaderShowedBox)
+                result = EXIT_TOOL_REFUSED;
+        } else {
+            // The start-up load gives the empty graph for a file it cannot open, silently;
+            // a file named on the command line that cannot be opened is an error instead.
+            FILE* probe = fopen(StartupFileName, "r");
+            if (probe == nullptr) {
+                message->caption.clear();
+                message->text = "Fisierul nu poate fi deschis: " + std::string(path);
+                result = EXIT_TOOL_REFUSED;
+            } else {
+                fclose(probe);
+                LoadStartupGraph();
+            }
+        }
+        if (fchdir(here) != 0 && result == EXIT_TOOL_OK)
+            result = Failed(message, "Directorul de lucru nu mai poate fi regasit");
+    }
+    if (here >= 0)
+        close(here);
+    unlink(link.c_str());
+    rmdir(folder.c_str());
+    return result;
+}

@@ -1,0 +1,42 @@
+// What the companion tools share: reading the graph named on the command line through the
+// program's own readers, the program's Windows-1252 texts as UTF-8, and the version line.
+#ifndef CORVALEN_TOOL_SUPPORT_H
+#define CORVALEN_TOOL_SUPPORT_H
+
+#include <string>
+
+// Exit codes of every tool.
+#define EXIT_TOOL_OK 0
+#define EXIT_TOOL_USAGE 1     // the command line is wrong: the usage is printed
+#define EXIT_TOOL_REFUSED 2   // the program refused the file or the start vertex
+#define EXIT_TOOL_FAILED 3    // anything else: the output could not be written
+
+// A message box the program showed: its caption and text, in UTF-8.
+struct ShownBox {
+    std::string caption;
+    std::string text;
+};
+
+// How the graph file is read.
+enum GraphReading {
+    ReadAsCitire,    // as the "Citire" button reads it: positions and removed vertices from the file
+    ReadAsStartup    // as the start-up load does: counts and arcs only, the vertices on the circle
+};
+
+// Fills the one graph record from the file at path (any name, any length, relative to the
+// working directory). Returns EXIT_TOOL_OK when the graph was read; EXIT_TOOL_REFUSED with
+// the box the reader showed in *message, or, when the start-up load is asked for a file that
+// cannot be opened (that load itself shows nothing), the tool's own message and no caption;
+// EXIT_TOOL_FAILED with the tool's own message when the file could not be handed to the reader.
+int ReadGraphArgument(const char* path, GraphReading reading, ShownBox* message);
+
+// The program's Windows-1252 text as UTF-8.
+std::string Utf8(const char* ansi);
+
+// "NAME (Corvalen) VERSION", or without the version when the build did not give one.
+std::string VersionLine(const char* toolName);
+
+// Prints a box as the tools print every box: "[caption]", then the text, ending in a line break.
+std::string BoxBlock(const ShownBox& box);
+
+#endif
