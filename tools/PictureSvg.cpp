@@ -41,11 +41,6 @@ QString Colour(uint32_t colorref)
     return hex;
 }
 
-QString Point(double x, double y)
-{
-    return Number(x + 0.5) + " " + Number(y + 0.5);
-}
-
 struct Pen {
     uint32_t colour;
     int width;
@@ -53,7 +48,7 @@ struct Pen {
 
 class Writer {
 public:
-    Writer(QXmlStreamWriter* xml, const QFont& font) : xml(xml), font(font), metrics(font) {}
+    Writer(QXmlStreamWriter* xml, const QFont& font, bool crisp) : xml(xml), font(font), metrics(font), crisp(crisp) {}
 
     // One recorded call; false when the line is not one of the calls a paint makes.
     bool Call(const char* line)
@@ -68,6 +63,7 @@ public:
             return true;
         }
         if (sscanf(line, "LineTo %d %d pen=%X/%d%n", &x, &y, &colour, &width, &n) == 4 && line[n] == '\0') {
+            penWidth = width;
             Stroke("M " + Point(curX, curY) + " L " + Point(x, y), {colour, width});
             curX = x;
             curY = y;
@@ -75,6 +71,7 @@ public:
         }
         if (sscanf(line, "AngleArc %d %d %d %f %f pen=%X/%d%n", &x, &y, &r, &start, &sweep, &colour, &width, &n) == 7
             && line[n] == '\0' && r >= 0) {
+            penWidth = width;
             Arc(x, y, r, start, sweep, {colour, width});
             return true;
         }
@@ -100,6 +97,14 @@ public:
     }
 
 private:
+    // A point of a stroke. Drawn aliased, a pen of even width covers each point's pixel and
+    // the ones after it, to the right and below: crisp strokes are moved there too.
+    QString Point(double x, double y) const
+    {
+        double offset = crisp && penWidth % 2 == 0 ? 1.0 : 0.5;
+        return Number(x + offset) + " " + Number(y + offset);
+    }
+
     void Stroke(const QString& d, const Pen& pen)
     {
         xml->writeEmptyElement("path");
@@ -178,6 +183,8 @@ private:
     QXmlStreamWriter* xml;
     const QFont& font;
     QFontMetrics metrics;
+    bool crisp;
+    int penWidth = 1;   // of the stroke being written
     double curX = 0, curY = 0;
 };
 
@@ -206,7 +213,7 @@ bool WriteSvgPicture(const char* calls, const SvgPicture& picture, const QFont& 
     xml.writeAttribute("height", QString::number(picture.height));
     xml.writeAttribute("fill", Colour(picture.background));
 
-    Writer writer(&xml, font);
+    Writer writer(&xml, font, picture.crisp);
     std::string line;
     for (const char* p = calls; *p;) {
         const char* end = strchr(p, '\n');

@@ -49,6 +49,14 @@ static const char HELP[] =
     "\n"
     "Iesire: 0 reusit; 1 linie de comanda gresita; 2 fisier refuzat; 3 imaginea nu a putut fi scrisa.\n";
 
+// Qt's own notes (such as a missing XDG_RUNTIME_DIR) are no business of the user's;
+// its errors still show.
+static void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        fprintf(stderr, "%s: %s\n", TOOL, message.toLocal8Bit().constData());
+}
+
 static int UsageError(const std::string& problem)
 {
     fprintf(stderr, "%s: %s\n%s", TOOL, problem.c_str(), USAGE);
@@ -175,6 +183,7 @@ int main(int argc, char** argv)
     // The picture is made off screen, whatever display there is; the application's own
     // arguments are not handed on, so that no file name is taken for a Qt option.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQt);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     W32Init(&qtArgc, qtArgv);

@@ -16,10 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "graph/CommandEffects.h"
 #include "graph/GraphStore.h"
-#include "io/AnsiText.h"
-#include "io/GraphFiles.h"
 #include "paths/Dijkstra.h"
 #include "paths/RoyFloyd.h"
 #include "tests/paths/RecordingView.h"
@@ -28,56 +25,6 @@
 namespace {
 
 const std::string TOOL = STEPS_TOOL;
-
-std::string Utf8Of(const std::string& ansi)
-{
-    std::vector<char> out(ansi.size() * 3 + 1);
-    AnsiToUtf8(ansi.c_str(), out.data(), (int)out.size());
-    return out.data();
-}
-
-// ---- the graph read here, as the tool reads it ------------------------------------------
-
-struct Box {
-    std::string caption, text;
-    int shown = 0;
-};
-Box ReaderBox;
-
-void KeepBox(void*, const char* text, const char* caption)
-{
-    ReaderBox.caption = caption;
-    ReaderBox.text = text;
-    ReaderBox.shown++;
-}
-void NoBeep(void*) {}
-void NoPrompt(void*, const char*) {}
-void NoField(void*, char* buffer, int size)
-{
-    if (size > 0)
-        buffer[0] = 0;
-}
-const CommandEffects READER = {nullptr, NoBeep, KeepBox, NoPrompt, NoField, NoField};
-
-// Reads the file into Graph as "Citire" does, or as the start-up load does; false with
-// ReaderBox set when the reader refused it.
-bool ReadHere(const std::string& path, bool startup)
-{
-    ReaderBox = Box();
-    memset(&Graph, 0, sizeof Graph);
-    if (!startup) {
-        ReadGraphFile(&READER, path.c_str());
-        return ReaderBox.shown == 0;
-    }
-    ScratchDir dir;
-    WriteTextFile(dir.Path(StartupFileName), ReadTextFile(path));
-    char here[4096];
-    EXPECT_NE(getcwd(here, sizeof here), nullptr);
-    EXPECT_EQ(chdir(dir.Dir().c_str()), 0);
-    LoadStartupGraph();
-    EXPECT_EQ(chdir(here), 0);
-    return true;
-}
 
 // Cheapest costs between all pairs over Graph.cost, NO_ARC for none: the plain triple loop.
 std::vector<std::vector<int>> ShortestCosts()

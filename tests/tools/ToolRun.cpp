@@ -6,11 +6,19 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "graph/CommandEffects.h"
+#include "graph/GraphStore.h"
+#include "io/AnsiText.h"
+#include "io/GraphFiles.h"
 
 extern char** environ;
 
@@ -112,4 +120,46 @@ std::string DenseGraphText()
         s << v << " " << (int)(320 + 280 * cos(a)) << " " << (int)(310 - 280 * sin(a)) << "\n";
     }
     return s.str();
+}
+
+ReaderRefusal ReaderBox;
+
+static void KeepBox(void*, const char* text, const char* caption)
+{
+    ReaderBox.caption = caption;
+    ReaderBox.text = text;
+    ReaderBox.shown++;
+}
+static void NoBeep(void*) {}
+static void NoPrompt(void*, const char*) {}
+static void NoField(void*, char* buffer, int size)
+{
+    if (size > 0)
+        buffer[0] = 0;
+}
+static const CommandEffects READER = {nullptr, NoBeep, KeepBox, NoPrompt, NoField, NoField};
+
+bool ReadHere(const std::string& path, bool startup)
+{
+    ReaderBox = ReaderRefusal();
+    memset(&Graph, 0, sizeof Graph);
+    if (!startup) {
+        ReadGraphFile(&READER, path.c_str());
+        return ReaderBox.shown == 0;
+    }
+    ScratchDir dir;
+    WriteTextFile(dir.Path(StartupFileName), ReadTextFile(path));
+    char here[4096];
+    EXPECT_NE(getcwd(here, sizeof here), nullptr);
+    EXPECT_EQ(chdir(dir.Dir().c_str()), 0);
+    LoadStartupGraph();
+    EXPECT_EQ(chdir(here), 0);
+    return true;
+}
+
+std::string Utf8Of(const std::string& ansi)
+{
+    std::vector<char> out(ansi.size() * 3 + 1);
+    AnsiToUtf8(ansi.c_str(), out.data(), (int)out.size());
+    return out.data();
 }

@@ -34,6 +34,21 @@ private:
 void WriteTextFile(const std::string& path, const std::string& text);
 std::string ReadTextFile(const std::string& path);
 
+// The box the program's reader showed in ReadHere: its caption and text, Windows-1252.
+struct ReaderRefusal {
+    std::string caption, text;
+    int shown = 0;
+};
+extern ReaderRefusal ReaderBox;
+
+// Reads the file into Graph here in the test, as "Citire" does, or as the start-up load does
+// (through a scratch folder holding it as the start-up file); false with ReaderBox set when
+// the reader refused it.
+bool ReadHere(const std::string& path, bool startup);
+
+// The program's Windows-1252 text as UTF-8.
+std::string Utf8Of(const std::string& ansi);
+
 // The largest graph: 99 vertices, every ordered pair an arc, ten-digit costs; with position
 // records on a circle when positions is set (else for the start-up load).
 std::string CompleteGraphText(bool positions);
