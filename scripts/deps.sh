@@ -25,7 +25,8 @@ BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-co
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth xdotool x11-utils imagemagick at-spi2-core
                weston dbus-daemon python3-pyatspi
-               dpkg-dev file desktop-file-utils appstream lintian libxml2-utils man-db)
+               dpkg-dev file desktop-file-utils appstream lintian libxml2-utils man-db
+               qt6-svg-dev)
 
 configure_and_build() {
   # configure_and_build DIR [cmake options...]

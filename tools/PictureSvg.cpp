@@ -16,7 +16,7 @@
 #include <QString>
 #include <QXmlStreamWriter>
 
-#include "io/AnsiText.h"
+#include "ansi/AnsiText.h"
 #include "tools/ToolSupport.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "ToolVersion.h"
 #include "graph/CommandEffects.h"
-#include "io/AnsiText.h"
+#include "ansi/AnsiText.h"
 #include "io/GraphFiles.h"
 
 std::string Utf8(const char* ansi)

@@ -17,8 +17,9 @@
 #include "draw/PaintGraph.h"
 #include "tools/PictureSvg.h"
 #include "tools/ToolSupport.h"
-#include "win32/gdi_internal.h"
+#include "win32/gdi.h"
 #include "win32/win32.h"
+#include "win32/win32_testing.h"
 
 static const char TOOL[] = "corvalen-picture";
 

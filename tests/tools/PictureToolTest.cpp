@@ -21,6 +21,7 @@
 #include <QXmlStreamReader>
 
 #include "app/Shell.h"
+#include "win32/win32_testing.h"
 #include "draw/PaintGraph.h"
 #include "graph/GraphStore.h"
 #include "tests/tools/ToolRun.h"

@@ -17,7 +17,7 @@
 
 #include "graph/CommandEffects.h"
 #include "graph/GraphStore.h"
-#include "io/AnsiText.h"
+#include "ansi/AnsiText.h"
 #include "io/GraphFiles.h"
 
 extern char** environ;
