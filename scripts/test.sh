@@ -18,7 +18,10 @@ bash tests/package/check.sh build
 
 echo "== sanitizer build and test =="
 configure_and_build build-asan -DCORVALEN_SANITIZE=ON -DCORVALEN_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# LeakSanitizer is on: a leak in the program's code fails the run; tests/lsan.supp names
+# the system libraries whose own leaks are not the program's.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then

@@ -318,3 +318,12 @@ void W32DeleteDC(HDC dc)
 {
     GdiReleaseContext(dc);
 }
+
+BOOL W32DeleteObject(HGDIOBJ object)
+{
+    GdiState& gdi = Gdi();
+    if (!object || object == &gdi.blackPen || object == &gdi.whiteBrush)
+        return FALSE;
+    delete object;
+    return TRUE;
+}

@@ -51,6 +51,9 @@ HDC W32CreateImageDC(int width, int height);
 COLORREF W32GetPixel(HDC dc, int x, int y);
 BOOL W32SaveImage(HDC dc, const char* pngPath);
 void W32DeleteDC(HDC dc);
+// Frees a pen or brush that no context has selected any more; FALSE for a stock object.
+// The program makes its pen and brushes once and keeps them; tests free theirs.
+BOOL W32DeleteObject(HGDIOBJ object);
 // Antialiasing of the contexts made from now on. By default it is automatic: each paint is
 // drawn antialiased when its calls are small enough to be drawn so within half a 16 ms frame
 // on two cores, else aliased, decided at release from the calls alone (never the clip or the

@@ -118,7 +118,8 @@ TEST_P(GdiOnImage, PenColourAndWidthAcrossTheArc)
 {
     for (int width : {1, 2}) {
         HDC dc = Canvas(400, 400);
-        HGDIOBJ kept = SelectObject(dc, CreatePen(PS_SOLID, width, RED));
+        HPEN red = CreatePen(PS_SOLID, width, RED);
+        HGDIOBJ kept = SelectObject(dc, red);
         MoveToEx(dc, 250, 113, nullptr);
         AngleArc(dc, 200, 200, 100, 60.0f, 60.0f);   // passes the top point (200, 100)
         SelectObject(dc, kept);
@@ -135,13 +136,15 @@ TEST_P(GdiOnImage, PenColourAndWidthAcrossTheArc)
         EXPECT_NEAR(covered, width, 0.35) << "width " << width;
         EXPECT_LT(Green(strongest), 80) << "width " << width << " reaches the pen colour";
         W32DeleteDC(dc);
+        W32DeleteObject(red);
     }
 }
 
 TEST_P(GdiOnImage, EllipseFillsWithTheBrushOutlinesWithThePenInsideItsBox)
 {
     HDC dc = Canvas(200, 200);
-    HGDIOBJ kept = SelectObject(dc, CreateSolidBrush(GREEN));
+    HBRUSH green = CreateSolidBrush(GREEN);
+    HGDIOBJ kept = SelectObject(dc, green);
     Ellipse(dc, 88, 88, 112, 112);
     SelectObject(dc, kept);
     EXPECT_EQ(W32GetPixel(dc, 100, 100), GREEN);
@@ -163,6 +166,7 @@ TEST_P(GdiOnImage, EllipseFillsWithTheBrushOutlinesWithThePenInsideItsBox)
         }
     }
     W32DeleteDC(dc);
+    W32DeleteObject(green);
 }
 
 TEST_P(GdiOnImage, TextOutAPaintsAnOpaqueBoxAtItsTopLeftPointWithGlyphsInTheTextColour)
@@ -202,13 +206,15 @@ TEST_P(GdiOnImage, PaintingStaysInsideTheClipRectangle)
     QRect clip(20, 20, 40, 30);
     HDC dc = GdiCreateImageContext(&image, clip);
     ASSERT_NE(dc, nullptr);
-    SelectObject(dc, CreateSolidBrush(BLACK));
+    HBRUSH black = CreateSolidBrush(BLACK);
+    SelectObject(dc, black);
     Ellipse(dc, -10, -10, 110, 110);
     MoveToEx(dc, 0, 99, nullptr);
     LineTo(dc, 99, 0);
     AngleArc(dc, 50, 50, 45, 0.0f, 360.0f);
     TextOutA(dc, 0, 0, "1234567890", 10);
     GdiReleaseContext(dc);
+    W32DeleteObject(black);
     int outside = 0;
     for (int y = 0; y < 100; y++)
         for (int x = 0; x < 100; x++)
@@ -266,6 +272,8 @@ TEST_F(Gdi, RecordingContextRecordsEachCallWithItsArguments)
     AngleArc(dc, 5, 6, 0, 0.5f, 30.0f);
     EXPECT_STREQ(W32RecordedCalls(dc), "AngleArc 5 6 0 0.5 30 pen=000000FF/2\n");
     W32DeleteDC(dc);
+    W32DeleteObject(arrow);
+    W32DeleteObject(green);
 }
 
 // --- the fast rasteriser against the ideal circle -------------------------------------
@@ -323,9 +331,10 @@ TEST_F(FastAliasedArc, PartialArcsEndAtTheirRoundedEndPoints)
         const int c = 600;
         HDC dc = W32CreateImageDC(1200, 1200);
         MoveToEx(dc, c, c, nullptr);
-        SelectObject(dc, CreatePen(PS_SOLID, 1, RED));   // the connecting line in red
+        HPEN red = CreatePen(PS_SOLID, 1, RED), black = CreatePen(PS_SOLID, 1, BLACK);
+        SelectObject(dc, red);   // the connecting line in red
         LineTo(dc, c, c);
-        SelectObject(dc, CreatePen(PS_SOLID, 1, BLACK));
+        SelectObject(dc, black);
         double s = k.start * PI / 180, e = (k.start + k.sweep) * PI / 180;
         int sx = (int)std::lround(c + k.r * std::cos(s)), sy = (int)std::lround(c - k.r * std::sin(s));
         int ex = (int)std::lround(c + k.r * std::cos(e)), ey = (int)std::lround(c - k.r * std::sin(e));
@@ -352,6 +361,8 @@ TEST_F(FastAliasedArc, PartialArcsEndAtTheirRoundedEndPoints)
         EXPECT_EQ(at.x, ex);
         EXPECT_EQ(at.y, ey);
         W32DeleteDC(dc);
+        W32DeleteObject(red);
+        W32DeleteObject(black);
     }
 }
 
@@ -361,7 +372,8 @@ TEST_F(Gdi, AntialiasedCircleCoversItsLengthTimesThePenWidthOnce)
     for (int width : {1, 2}) {
         for (int r : {12, 100, 333}) {
             HDC dc = W32CreateImageDC(800, 800);
-            SelectObject(dc, CreatePen(PS_SOLID, width, BLACK));
+            HPEN pen = CreatePen(PS_SOLID, width, BLACK);
+            SelectObject(dc, pen);
             MoveToEx(dc, 400 + r, 400, nullptr);
             AngleArc(dc, 400, 400, r, 0.0f, 360.0f);
             double covered = 0;
@@ -376,6 +388,7 @@ TEST_F(Gdi, AntialiasedCircleCoversItsLengthTimesThePenWidthOnce)
                 }
             EXPECT_NEAR(covered, 2 * PI * r * width, 0.03 * 2 * PI * r * width) << "r " << r;
             W32DeleteDC(dc);
+            W32DeleteObject(pen);
         }
     }
 }
@@ -525,7 +538,7 @@ TEST_F(Gdi, CompleteGraphWithoutTextIsTheSettledPicture)
     BuildCompleteGraph(&calls, 99, EquilateralArc);
     for (GraphArcCall& a : calls.arcs)
         a.label[0] = 0;
-    GraphTools tools = MakeGraphTools();
+    static GraphTools tools = MakeGraphTools();
     struct Case {
         bool antialias;
         uint64_t hash;

@@ -310,6 +310,7 @@ protected:
             HGDIOBJ old = SelectObject(dc, black);
             Ellipse(dc, 100, 100, 300, 300);
             SelectObject(dc, old);
+            W32DeleteObject(black);
         }
         EndPaint(hwnd, &ps);
         return 0;
