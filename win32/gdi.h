@@ -1,4 +1,5 @@
-// Inside the layer only: how the window part hands an image to the GDI part for painting.
+// How the window part hands an image to the GDI part for painting (tests and benchmarks
+// paint into images of their own the same way).
 #ifndef CORVALEN_GDI_H
 #define CORVALEN_GDI_H
 
