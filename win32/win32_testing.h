@@ -8,7 +8,7 @@
 
 #include "win32/win32.h"
 
-// --- windows (window_records.cpp, windows.cpp) ----------------------------------------
+// --- windows (window_records.cpp, windows.cpp) ------------------------------------
 
 // Creates the application object when there is none yet (tests call it first).
 void W32Init(int* argc, char** argv);

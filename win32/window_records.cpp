@@ -53,6 +53,14 @@ void EnsureApplication()
     ConfigureApplication();
 }
 
+// The program's main() and the tests start here, with the real command line.
+void W32Init(int* argc, char** argv)
+{
+    if (!QApplication::instance() && argc && argv && *argc > 0)
+        new QApplication(*argc, argv);
+    EnsureApplication();
+}
+
 // --- text ----------------------------------------------------------------------------
 
 QString FromAnsi(const char* ansi)

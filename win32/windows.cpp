@@ -22,12 +22,6 @@
 static const QRgb SCROLLBAR_GREY = qRgb(200, 200, 200);
 // Default outer size of a top-level window created with CW_USEDEFAULT as its width.
 enum { DEFAULT_OUTER_WIDTH = 640, DEFAULT_OUTER_HEIGHT = 480 };
-void W32Init(int* argc, char** argv)
-{
-    if (!QApplication::instance() && argc && argv && *argc > 0)
-        new QApplication(*argc, argv);
-    EnsureApplication();
-}
 
 // --- window classes ------------------------------------------------------------------
 
