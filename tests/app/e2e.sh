@@ -15,6 +15,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
   echo "E2E FAILED: $*" >&2
+  # What the program and the X server said up to the failure, read now rather than when the
+  # wait began.
+  local log
+  for log in "${scratch:-}/app.log" "${scratch:-}/xvfb.log"; do
+    [ -s "$log" ] && { echo "--- ${log##*/}:" >&2; tail -20 "$log" >&2; }
+  done
   exit 1
 }
 
@@ -40,12 +46,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Polls a command until it succeeds; fails the test with the message after the timeout.
+# Polls a command until it succeeds; fails the test with the message after the timeout, or
+# at once when the program has ended. The timeouts are stretched by E2E_PATIENCE (default 4),
+# since the test suite runs this beside many other tests on a loaded machine.
+patience=${E2E_PATIENCE:-4}
 wait_for() {
   local seconds=$1 message=$2
   shift 2
-  local end=$((SECONDS + seconds))
+  local end=$((SECONDS + seconds * patience))
   until "$@"; do
+    if [ -n "${app_pid:-}" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+      local status=0
+      wait "$app_pid" || status=$?
+      app_pid=""
+      fail "$message: the program ended with status $status"
+    fi
     [ $SECONDS -ge $end ] && fail "$message"
     sleep 0.05
   done
@@ -60,7 +75,7 @@ import() { timeout 20 "$IMPORT" "$@"; }
 # --- the display: Xvfb picks a free display number itself and reports it ---------------
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb_pid=$!
-wait_for 10 "Xvfb did not start (see its log: $(cat "$scratch/xvfb.log" 2>/dev/null | tail -3))" \
+wait_for 10 "Xvfb did not start" \
   test -s "$scratch/display"
 export DISPLAY=":$(head -1 "$scratch/display")"
 display_answers() { xwininfo -root >/dev/null 2>&1; }
@@ -79,7 +94,7 @@ main_found() {
   main=$(visible_named Corvalen | head -1)
   [ -n "$main" ]
 }
-wait_for 15 "the main window \"Corvalen\" did not appear (log: $(tail -3 "$scratch/app.log"))" main_found
+wait_for 15 "the main window \"Corvalen\" did not appear" main_found
 
 # Geometry of a window: sets gx gy gw gh (root coordinates of its client area).
 geometry() {
