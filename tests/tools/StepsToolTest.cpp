@@ -307,7 +307,7 @@ protected:
     int count = 0;
 };
 
-// The worked Dijkstra example, written out by hand from its table of steps.
+// The worked Dijkstra example, its whole output written out by hand.
 TEST_F(StepsFile, WorkedDijkstraExampleInFull)
 {
     ToolResult r = RunTool(TOOL, {Write(WORKED), "dijkstra", "1"});
