@@ -154,6 +154,41 @@ TEST_F(PictureTest, PngIsTheWindowsGraphArea)
     }
 }
 
+// Against the layer's own image context painted here with PaintGraph (white under the paint
+// where the window has its grey), aliased so that no edge is blended with what lies under
+// it: every pixel the paint inked is the tool's pixel, and every white one is white or the
+// window's background in the tool's picture.
+TEST_F(PictureTest, PngIsTheLayersImageContextPainting)
+{
+    if (Scale() != 1.0)
+        GTEST_SKIP() << "the image context paints at ratio 1";
+    for (const std::string& text : {std::string(MIXED), DenseGraphText(), CompleteGraphText(true)}) {
+        std::string file = Write(text), out = dir.Path("aliased.png");
+        QImage tool = ToolPicture({"--antialias", "off", file, out}, out);
+        ASSERT_TRUE(ReadHere(file, false));
+        W32SetAntialiasing(FALSE);
+        HDC dc = W32CreateImageDC(770, 650);
+        PaintGraph(dc);
+        int inked = 0, differing = 0, backgroundUnderWhite = 0;
+        for (int y = 0; y < 650; y++)
+            for (int x = 0; x < 770; x++) {
+                COLORREF c = W32GetPixel(dc, x, y);
+                QRgb painted = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), own = tool.pixel(x, y);
+                if (painted != qRgb(255, 255, 255)) {
+                    inked++;
+                    differing += own != painted;
+                } else {
+                    differing += own != painted && own != BACKGROUND;
+                    backgroundUnderWhite += own == BACKGROUND;
+                }
+            }
+        W32DeleteDC(dc);
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 2000);
+        EXPECT_GT(backgroundUnderWhite, 100000);
+    }
+}
+
 // --scale S: a picture S times as large that prints at the same size.
 TEST_F(PictureTest, ScaledPngPrintsAtTheSameSize)
 {
