@@ -1,9 +1,13 @@
 // Message boxes and the thread's CBT hook chain. A box is a modal dialog registered as a
-// window owned by its owner; just before it is shown every installed CBT hook hears
-// HCBT_ACTIVATE with its handle, so a hook can move it. A text too long for the screen
-// scrolls in a read-only text area.
+// window owned by its owner, at least as wide as its caption needs in the title bar. Just
+// before it is shown every installed CBT hook hears HCBT_ACTIVATE with its handle, so a
+// hook can move it; every later activation of a box or a top-level window is heard too.
+// While a box is open its owner is disabled: activating the owner activates the box. A
+// box ends as if cancelled when its owner is destroyed or the quit message is posted. A
+// text too long for the screen scrolls in a read-only text area.
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +31,9 @@ enum {
     BOX_BUTTON_WIDTH = 75,
     BOX_BUTTON_HEIGHT = 23,
     BOX_CHROME = 160,   // room kept on the screen for the title bar, margins and buttons
+    // The title bar holds the caption beside the window menu's icon and up to three
+    // buttons, each about a caption's height square.
+    TITLE_BAR_SQUARES = 4,
 };
 
 namespace {
@@ -40,15 +47,32 @@ protected:
     void showEvent(QShowEvent* event) override;
     void reject() override { done(okCancel ? IDCANCEL : IDOK); }   // Esc and the close button
 
+public:
+    // Ends the box as if cancelled (Esc): its owner went, or the quit message came.
+    void Cancel() { reject(); }
+    // The first answer stands: a responder answering a box that its owner's end has
+    // already cancelled changes nothing.
+    bool Ended() const { return ended; }
+    void done(int answer) override
+    {
+        if (ended)
+            return;
+        ended = true;
+        QDialog::done(answer);
+    }
+
 private:
     int Answer(int responderAnswer) const;
     bool okCancel;
     bool answered = false;
+    bool ended = false;
     std::string ansiText;
     std::string ansiCaption;
 };
 
 }  // namespace
+
+static int ClientWidthForCaption(const QString& caption);
 
 MessageBoxDialog::MessageBoxDialog(QWidget* parent, const char* text, const char* caption,
                                    bool okCancel)
@@ -99,6 +123,9 @@ MessageBoxDialog::MessageBoxDialog(QWidget* parent, const char* text, const char
     }
     row->addStretch();
     layout->addLayout(row);
+    // Wide enough for the whole caption in the title bar, as Windows sizes a box.
+    QMargins margins = layout->contentsMargins();
+    layout->addStrut(ClientWidthForCaption(windowTitle()) - margins.left() - margins.right());
     ok->setFocus();
 }
 
@@ -107,6 +134,24 @@ int MessageBoxDialog::Answer(int responderAnswer) const
     if (!okCancel)
         return IDOK;
     return responderAnswer == IDOK ? IDOK : IDCANCEL;
+}
+
+// The font a desktop writes captions in: the system's title font, bold, and never smaller
+// than the layer's own font.
+static QFont TitleFont()
+{
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    QFont application = QApplication::font();
+    if (QFontInfo(title).pixelSize() < QFontInfo(application).pixelSize())
+        title = application;
+    title.setBold(true);
+    return title;
+}
+
+static int ClientWidthForCaption(const QString& caption)
+{
+    return QFontMetrics(TitleFont()).horizontalAdvance(caption) + TITLE_BAR_SQUARES * LAYER_CAPTION +
+           2 * LAYER_FRAME;
 }
 
 // A test's responder answers once the box is on the screen, from inside its modal loop.
@@ -134,13 +179,20 @@ static LayerWindow* TopLevelOwner(HWND owner)
     return window;
 }
 
+// A box whose owner is gone is not shown and answers 0, as for an invalid owner on Windows;
+// one asked for after the quit message ends at once, as if cancelled.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     EnsureApplication();
     UINT buttons = type & MB_TYPE_MASK;
     if (buttons != MB_OK && buttons != MB_OKCANCEL)
         return 0;
+    int cancelled = buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
     LayerWindow* ownerWindow = TopLevelOwner(owner);
+    if (owner && !ownerWindow)
+        return 0;
+    if (Layer().quitPosted)
+        return cancelled;
     QWidget* parent = ownerWindow ? ownerWindow->widget->window() : nullptr;
     QPointer<MessageBoxDialog> box =
         new MessageBoxDialog(parent, text, caption, buttons == MB_OKCANCEL);
@@ -149,21 +201,106 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     box->adjustSize();
     LayerWindow* window = AddWindow(KindMessageBox, box, nullptr, 0, 0, 0);
     HWND hwnd = window->handle;
-    window->owner = ownerWindow ? ownerWindow->handle : nullptr;
+    HWND ownerHandle = ownerWindow ? ownerWindow->handle : nullptr;
+    window->owner = ownerHandle;
     box->handle = hwnd;
+    WatchActivation(box);
+    window->activationAnnounced = true;
     RunCbtHooks(HCBT_ACTIVATE, (WPARAM)hwnd, 0);
-    int answer = box ? box->exec() : 0;
+    int answer = 0;
+    if (box)
+        answer = box->Ended() ? box->result() : box->exec();   // a hook may have ended it
     Layer().windows.erase((uintptr_t)hwnd);
     delete box.data();
+    // The owner takes the activation back, as on Windows; while another box of its is
+    // still open, that box takes it instead.
+    if (LayerWindow* back = LookUpWindow(ownerHandle))
+        if (back->widget->isVisible())
+            back->widget->activateWindow();
     if (answer != IDOK && answer != IDCANCEL)
-        answer = buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
+        answer = cancelled;
     return answer;
 }
+
+LayerWindow* OpenBoxOf(HWND owner)
+{
+    LayerWindow* open = nullptr;
+    for (auto& entry : Layer().windows)   // in creation order: the last one is the newest
+        if (entry.second->kind == KindMessageBox && entry.second->widget &&
+            entry.second->owner == owner)
+            open = entry.second.get();
+    return open;
+}
+
+void EndBoxes(HWND owner)
+{
+    std::vector<QPointer<QWidget>> boxes;
+    for (auto& entry : Layer().windows)
+        if (entry.second->kind == KindMessageBox && entry.second->widget &&
+            (!owner || entry.second->owner == owner))
+            boxes.push_back(entry.second->widget);
+    for (QPointer<QWidget>& box : boxes)
+        if (box)
+            static_cast<MessageBoxDialog*>(box.data())->Cancel();
+}
+
+void EndBox(LayerWindow* box)
+{
+    if (box && box->kind == KindMessageBox && box->widget)
+        static_cast<MessageBoxDialog*>(box->widget.data())->Cancel();
+}
+
+// --- activation ------------------------------------------------------------------------
+
+namespace {
+
+class ActivationFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace
+
+// Qt reports an activation once it has happened; the hooks hear of it then. A box's first
+// activation was announced before it was shown, where a hook can still place it unseen.
+bool ActivationFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::WindowActivate)
+        return false;
+    LayerWindow* window = LookUpWindow(HandleOf(static_cast<QWidget*>(watched)));
+    if (!window || window->destroying)
+        return false;
+    if (LayerWindow* box = OpenBoxOf(window->handle)) {
+        QPointer<QWidget> boxWidget = box->widget;
+        QTimer::singleShot(0, boxWidget, [boxWidget]() {
+            if (boxWidget) {
+                boxWidget->raise();
+                boxWidget->activateWindow();
+            }
+        });
+        return false;
+    }
+    if (window->activationAnnounced) {
+        window->activationAnnounced = false;
+        return false;
+    }
+    RunCbtHooks(HCBT_ACTIVATE, (WPARAM)window->handle, 0);
+    return false;
+}
+
+void WatchActivation(QWidget* topLevel)
+{
+    static ActivationFilter* filter = new ActivationFilter();
+    topLevel->installEventFilter(filter);
+}
+
+static unsigned BeepsSounded;
 
 BOOL MessageBeep(UINT type)
 {
     (void)type;   // the desktop has one bell
     EnsureApplication();
+    BeepsSounded++;
     QApplication::beep();
     return TRUE;
 }
@@ -235,6 +372,11 @@ void RunCbtHooks(int code, WPARAM wParam, LPARAM lParam)
     LayerHook first = layer.hooks.front();
     first.proc(code, wParam, lParam);
     layer.hookCalls.pop_back();
+}
+
+unsigned W32BeepCount(void)
+{
+    return BeepsSounded;
 }
 
 void W32SetMessageBoxResponder(W32BoxResponder responder, void* context)

@@ -1,11 +1,16 @@
 // The standard controls over Qt widgets: "Button" (group box, auto radio button, push
 // button), "STATIC", "EDIT" and the "msctls_statusbar32" status bar, with the calls that
 // read and set them. A press on a control first tells every ancestor (WM_PARENTNOTIFY);
-// group boxes and static texts let presses through to the window beneath them.
+// group boxes and static texts let presses through to the window beneath them. For
+// assistive tools a radio button is a radio button with its checked state, and an edit
+// field is named after the static text created just before it, as Windows names one.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -56,20 +61,103 @@ protected:
     void nextCheckState() override;
 };
 
-// No automatic horizontal scrolling: a text that would not fit the field is refused.
-class FitValidator : public QValidator {
+// A static text. Disabled, it is drawn as Windows draws disabled text: grey, embossed with
+// a light copy one pixel down and to the right.
+class StaticText : public QLabel {
 public:
-    explicit FitValidator(QLineEdit* edit) : QValidator(edit), edit(edit) {}
-    State validate(QString& input, int&) const override
+    StaticText(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The edit control. Without automatic horizontal scrolling a text that would not fit the
+// field is refused, and so is every character outside Windows-1252, the program's
+// character set: a keystroke (or a paste) that would bring either is dropped whole with a
+// beep, so the field holds exactly what it shows and reads back unchanged.
+class Edit : public QLineEdit {
+public:
+    Edit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
+    bool refused = false;   // the validator refused a change during the current input
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { Refusing([&]() { QLineEdit::keyPressEvent(event); }); }
+    void inputMethodEvent(QInputMethodEvent* event) override
     {
-        QMargins margins = edit->textMargins();
-        int room = edit->contentsRect().width() - 2 * LINE_EDIT_SIDE - margins.left() -
-                   margins.right() - 1;   // the line edit's own sides, the text margins and the caret
-        return edit->fontMetrics().horizontalAdvance(input) <= room ? Acceptable : Invalid;
+        Refusing([&]() { QLineEdit::inputMethodEvent(event); });
+    }
+    void dropEvent(QDropEvent* event) override { Refusing([&]() { QLineEdit::dropEvent(event); }); }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        Refusing([&]() { QLineEdit::contextMenuEvent(event); });   // its paste
     }
 
 private:
-    QLineEdit* edit;
+    template <typename Input> void Refusing(Input input)
+    {
+        refused = false;
+        input();
+        if (refused)
+            MessageBeep(MB_OK);
+        refused = false;
+    }
+};
+
+class EditValidator : public QValidator {
+public:
+    EditValidator(Edit* edit, bool mustFit) : QValidator(edit), edit(edit), mustFit(mustFit) {}
+    State validate(QString& input, int&) const override
+    {
+        bool fits = true;
+        if (mustFit) {
+            QMargins margins = edit->textMargins();
+            int room = edit->contentsRect().width() - 2 * LINE_EDIT_SIDE - margins.left() -
+                       margins.right() - 1;   // the line edit's own sides, the text margins and the caret
+            fits = edit->fontMetrics().horizontalAdvance(input) <= room;
+        }
+        if (fits && FromAnsi(ToAnsi(input).c_str()) == input)
+            return Acceptable;
+        edit->refused = true;
+        return Invalid;
+    }
+
+private:
+    Edit* edit;
+    bool mustFit;
+};
+
+// What assistive tools see of an auto radio button: the layer clears the other radios
+// itself, so Qt's own view would take it for a check box.
+class AccessibleRadio : public QAccessibleWidget {
+public:
+    explicit AccessibleRadio(QRadioButton* radio) : QAccessibleWidget(radio, QAccessible::RadioButton) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return Radio()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = Radio()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList() << pressAction() << QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && Radio()->isEnabled())
+            Radio()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QRadioButton* Radio() const { return static_cast<QRadioButton*>(widget()); }
 };
 
 // The status bar: parts with sunken borders at the right edges SB_SETPARTS gave, docked
@@ -101,6 +189,29 @@ protected:
 };
 
 }  // namespace
+
+static QAccessibleInterface* AccessibleControl(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("QRadioButton"))
+        if (RadioButton* radio = dynamic_cast<RadioButton*>(object))
+            return new AccessibleRadio(radio);
+    return nullptr;
+}
+
+void StaticText::paintEvent(QPaintEvent* event)
+{
+    if (isEnabled()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QRect area = contentsRect();
+    int flags = (int)alignment() | (wordWrap() ? (int)Qt::TextWordWrap : 0);
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Light));
+    painter.drawText(area.translated(1, 1), flags, text());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(area, flags, text());
+}
 
 void RadioButton::nextCheckState()
 {
@@ -273,6 +384,17 @@ static NotifyFilter* TheNotifyFilter()
     return filter;
 }
 
+// An edit field's accessible name is the static text created just before it beside it.
+static void NameAfterLabel(QLineEdit* edit, HWND parent)
+{
+    LayerWindow* previous = nullptr;
+    for (auto& entry : Layer().windows)   // in creation order
+        if (entry.second->parent == parent && entry.second->widget)
+            previous = entry.second.get();
+    if (previous && previous->kind == KindStatic)
+        static_cast<QLabel*>(previous->widget.data())->setBuddy(edit);
+}
+
 // --- creation --------------------------------------------------------------------------
 
 // Sends WM_COMMAND (id, BN_CLICKED) to the parent when it is a class window; a group box
@@ -306,9 +428,18 @@ HWND CreateControl(const char* className, const char* text, DWORD style, DWORD e
             widget = new GroupBox(caption, parentWidget);
             break;
         case BS_AUTORADIOBUTTON: {
+            static bool accessibleRadios = false;
+            if (!accessibleRadios) {
+                QAccessible::installFactory(AccessibleControl);
+                accessibleRadios = true;
+            }
             kind = KindRadioButton;
             RadioButton* radio = new RadioButton(caption, parentWidget);
             radio->setAutoExclusive(false);
+            // Qt's own view may have been made while the radio was being constructed.
+            QAccessibleInterface* early = QAccessible::queryAccessibleInterface(radio);
+            if (early && !dynamic_cast<AccessibleRadio*>(early))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
             radio->setFocusPolicy(focus);
             QObject::connect(radio, &QAbstractButton::clicked, [radio]() { NotifyClicked(radio); });
             widget = radio;
@@ -329,7 +460,7 @@ HWND CreateControl(const char* className, const char* text, DWORD style, DWORD e
         }
     } else if (_stricmp(className, "STATIC") == 0) {
         kind = KindStatic;
-        QLabel* label = new QLabel(caption, parentWidget);
+        QLabel* label = new StaticText(caption, parentWidget);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
@@ -338,15 +469,15 @@ HWND CreateControl(const char* className, const char* text, DWORD style, DWORD e
         widget = label;
     } else if (_stricmp(className, "EDIT") == 0) {
         kind = KindEdit;
-        QLineEdit* edit = new QLineEdit(caption, parentWidget);
+        Edit* edit = new Edit(caption, parentWidget);
         edit->setFrame((style & WS_BORDER) != 0);
         // A borderless edit control writes across its whole client area: the 22-pixel cost
         // and start fields hold three digits, as the commands read them.
         if (!(style & WS_BORDER))
             edit->setTextMargins(-LINE_EDIT_SIDE, 0, -LINE_EDIT_SIDE, 0);
         edit->setFocusPolicy(focus);
-        if (!(style & ES_AUTOHSCROLL_STYLE))
-            edit->setValidator(new FitValidator(edit));
+        edit->setValidator(new EditValidator(edit, !(style & ES_AUTOHSCROLL_STYLE)));
+        NameAfterLabel(edit, parent);
         widget = edit;
     } else if (_stricmp(className, STATUSCLASSNAMEA) == 0) {
         kind = KindStatusBar;
@@ -472,4 +603,13 @@ HWND ChildWindowFromPoint(HWND parent, POINT point)
             return child->handle;
     }
     return parent;
+}
+
+BOOL W32SetAccessibleName(HWND hwnd, LPCSTR name)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window || !name)
+        return FALSE;
+    window->widget->setAccessibleName(FromAnsi(name));
+    return TRUE;
 }

@@ -83,6 +83,9 @@ struct LayerWindow {
     HDC paintDc;                     // between BeginPaint and EndPaint, else 0
     QRect paintRect;                 // the bounds handed out by BeginPaint
     bool paintBegun;                 // BeginPaint ran during the WM_PAINT being delivered
+    // Message boxes: the hooks heard of the box's first activation before it was shown,
+    // so the activation Qt reports when it shows is not announced again.
+    bool activationAnnounced;
 };
 
 struct LayerHook {
@@ -123,8 +126,9 @@ LayerWindow* AddWindow(WindowKind kind, QWidget* widget, HWND parent, int id, DW
                        DWORD exStyle);
 // The handle of the window behind a widget, or 0.
 HWND HandleOf(const QWidget* widget);
-// Sends WM_DESTROY to the window and its class-window descendants, forgets their records
-// and deletes the widget once control is back in the event loop.
+// Ends the boxes the window owns (as if cancelled), sends WM_DESTROY to the window and its
+// class-window descendants, forgets their records and deletes the widget once control is
+// back in the event loop.
 void DestroyLayerWindow(HWND hwnd);
 
 // Windows-1252 to and from the widgets' Unicode; a character outside Windows-1252 becomes '?'.
@@ -145,5 +149,15 @@ LRESULT ControlMessage(LayerWindow* control, UINT message, WPARAM wParam, LPARAM
 
 // Calls every installed CBT hook, most recent first, through the chain.
 void RunCbtHooks(int code, WPARAM wParam, LPARAM lParam);
+// Watches a top-level window's activations: each one passes through the CBT hooks as
+// HCBT_ACTIVATE, and an owner activated while it has a box open hands the activation on
+// to the box (the owner is disabled meanwhile, as on Windows).
+void WatchActivation(QWidget* topLevel);
+// The open box a top-level window owns (the most recent one), or null.
+LayerWindow* OpenBoxOf(HWND owner);
+// Ends the open boxes owned by owner, or every open box for 0, as if cancelled: each
+// MessageBoxA returns once control is back in its loop.
+void EndBoxes(HWND owner);
+void EndBox(LayerWindow* box);
 
 #endif

@@ -217,6 +217,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 // --- calls on any window (window_records.cpp) -----------------------------------------
 
 BOOL ShowWindow(HWND hwnd, int command);
+BOOL DestroyWindow(HWND hwnd);
 LONG GetWindowLongA(HWND hwnd, int index);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 HWND GetWindow(HWND hwnd, UINT command);
@@ -238,6 +239,12 @@ HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threa
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 BOOL UnhookWindowsHookEx(HHOOK hook);
 DWORD GetCurrentThreadId(void);
+
+// --- the layer's own addition (controls.cpp) ----------------------------------------
+
+// The name assistive tools give a control that no static text before it names, as a
+// Windows program annotates such a control for them.
+BOOL W32SetAccessibleName(HWND hwnd, LPCSTR name);
 
 // --- GDI (gdi.cpp) -------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The platform layer's own calls for tests and benchmarks, apart from the Win32 calls the
 // program uses (win32.h): starting the application and handling its events, the widget
-// behind a window, repainting and saving a window at once, answering message boxes, and
+// behind a window, repainting and saving a window at once, answering message boxes and
+// counting beeps, and
 // the GDI part's contexts that record or paint into an image, its settings (antialiasing,
 // renderer, threads, bands, text path) and what it chose.
 #ifndef CORVALEN_WIN32_TESTING_H
@@ -23,12 +24,14 @@ BOOL W32SaveClientImage(HWND hwnd, const char* pngPath);
 // window's own client image at once, without showing it: one full repaint, for benchmarks.
 void W32RepaintNow(HWND hwnd);
 
-// --- message boxes (boxes.cpp) ---------------------------------------------------------
+// --- message boxes and beeps (boxes.cpp) ----------------------------------------------
 
 // Tests answer message boxes: when set, each box calls the responder once it is shown
 // (after the CBT hook has run) and closes with the responder's answer (IDOK or IDCANCEL).
 typedef int (*W32BoxResponder)(HWND box, const char* text, const char* caption, void* context);
 void W32SetMessageBoxResponder(W32BoxResponder responder, void* context);
+// How many beeps MessageBeep has sounded since the start.
+unsigned W32BeepCount(void);
 
 // --- GDI (gdi*.cpp) --------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // enabling, placing and asking about a window. The other window files (windows.cpp,
 // controls.cpp, boxes.cpp) build on this one.
 #include <QApplication>
+#include <QPalette>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -17,6 +18,10 @@
 // The application font, in logical pixels: about the 8-point dialog font the layout was made
 // for, so "Anulare actiune" fits a 150-pixel group at 20-pixel rows.
 enum { DEFAULT_FONT_PIXELS = 11 };
+// Disabled text: darker than Fusion's, so it keeps a contrast of at least 3:1 on the
+// scroll-bar grey of the main window (about 3.7:1), and a white emboss beneath it.
+static const QRgb GREY_TEXT = qRgb(96, 96, 96);
+static const QRgb EMBOSS = qRgb(255, 255, 255);
 
 LayerState& Layer()
 {
@@ -38,6 +43,11 @@ static void ConfigureApplication()
     QFont font = QApplication::font();
     font.setPixelSize(DEFAULT_FONT_PIXELS);
     QApplication::setFont(font);
+    QPalette palette = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(GREY_TEXT));
+    palette.setColor(QPalette::Disabled, QPalette::Light, QColor(EMBOSS));
+    QApplication::setPalette(palette);
     // Windows end through WM_CLOSE and WM_DESTROY; the program's own loop decides when to stop.
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -118,6 +128,7 @@ LayerWindow* AddWindow(WindowKind kind, QWidget* widget, HWND parent, int id, DW
     record->erase = false;
     record->paintDc = nullptr;
     record->paintBegun = false;
+    record->activationAnnounced = false;
     widget->setProperty("w32hwnd", (qulonglong)value);
     // A widget that Qt deletes by itself takes its record with it.
     QObject::connect(widget, &QObject::destroyed, [value]() { Layer().windows.erase(value); });
@@ -132,7 +143,9 @@ void DestroyLayerWindow(HWND hwnd)
     if (!window || window->destroying)
         return;
     window->destroying = true;
-    // The window hears of its end first, then its children, as on Windows.
+    // The windows it owns go first; then the window hears of its end, then its children,
+    // as on Windows.
+    EndBoxes(hwnd);
     if (window->kind == KindClassWindow)
         window->windowClass->proc(hwnd, WM_DESTROY, 0, 0);
     std::vector<HWND> children;
@@ -154,6 +167,19 @@ void DestroyLayerWindow(HWND hwnd)
         widget->hide();
         widget->deleteLater();
     }
+}
+
+// A box ends as if cancelled; MessageBoxA forgets it when it returns.
+BOOL DestroyWindow(HWND hwnd)
+{
+    LayerWindow* window = LookUpWindow(hwnd);
+    if (!window)
+        return FALSE;
+    if (window->kind == KindMessageBox)
+        EndBox(window);
+    else
+        DestroyLayerWindow(hwnd);
+    return TRUE;
 }
 
 QSize ClientSizeOf(int outerWidth, int outerHeight)

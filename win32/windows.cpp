@@ -4,6 +4,7 @@
 // brush, runs WM_PAINT into the image (BeginPaint hands the GDI part a context on it) and
 // shows the image. Mouse presses become WM_xBUTTONDOWN, the title bar's close WM_CLOSE.
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -243,6 +244,62 @@ static LayerWindow* DeliverPaint(LayerWindow* window, bool inPaintEvent)
     return window;
 }
 
+// --- a top-level window destroyed by another client ----------------------------------
+
+// X11 only: another client may destroy a top-level window's X window outright. The layer
+// then destroys the window as DestroyWindow would (its boxes end as if cancelled, its
+// procedure hears WM_DESTROY); a box destroyed so ends as if cancelled.
+namespace {
+
+class ForeignDestruction : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
+};
+
+}  // namespace
+
+enum {
+    X_DESTROY_NOTIFY = 17,
+    X_EVENT_TYPE_MASK = 0x7F,    // the high bit marks an event sent by another client
+    X_DESTROYED_WINDOW_AT = 8,   // byte offset of the destroyed window in the event
+};
+
+bool ForeignDestruction::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
+{
+    if (type != "xcb_generic_event_t" || !message)
+        return false;
+    const unsigned char* event = static_cast<const unsigned char*>(message);
+    if ((event[0] & X_EVENT_TYPE_MASK) != X_DESTROY_NOTIFY)
+        return false;
+    uint32_t destroyed;
+    memcpy(&destroyed, event + X_DESTROYED_WINDOW_AT, sizeof destroyed);
+    HWND found = nullptr;
+    for (auto& entry : Layer().windows) {
+        LayerWindow* w = entry.second.get();
+        if (w->widget && w->widget->isWindow() && !w->destroying &&
+            w->widget->internalWinId() == (WId)destroyed)
+            found = w->handle;
+    }
+    LayerWindow* window = LookUpWindow(found);
+    if (!window)
+        return false;
+    if (window->kind == KindMessageBox) {
+        EndBox(window);
+        return false;
+    }
+    DestroyLayerWindow(found);
+    return false;
+}
+
+static void WatchForeignDestruction()
+{
+    static ForeignDestruction* filter = nullptr;
+    if (!filter) {
+        filter = new ForeignDestruction();
+        QCoreApplication::instance()->installNativeEventFilter(filter);
+    }
+}
+
 // --- creation --------------------------------------------------------------------------
 
 static Qt::WindowFlags TopLevelFlags(DWORD style)
@@ -297,6 +354,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         if (x != CW_USEDEFAULT)
             widget->move(x, y);
         widget->setWindowTitle(FromAnsi(windowName));
+        WatchActivation(widget);
+        WatchForeignDestruction();
     }
     widget->setAccessibleName(FromAnsi(windowName));
     LayerWindow* window = AddWindow(KindClassWindow, widget, child ? parent : nullptr,
@@ -379,10 +438,12 @@ LRESULT DispatchMessageA(const MSG* msg)
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+// Every open box ends as if cancelled: a modal loop ends at the quit message.
 void PostQuitMessage(int exitCode)
 {
     Layer().quitPosted = true;
     Layer().quitCode = exitCode;
+    EndBoxes(nullptr);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->wakeUp();
 }

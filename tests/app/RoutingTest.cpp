@@ -528,4 +528,28 @@ TEST_F(RoutingTest, CancelledDijkstraStillReports)
     EXPECT_EQ(Boxes.boxes.back().text, "Drumul (1, 2) are costul 5\nDrumul (1, 2, 3) are costul 6\n");
 }
 
+// A plain box opened while a step box is open stays where the layer puts boxes: the step
+// box's hook has removed itself at the step box's activation, so it cannot move a later box.
+int OpenNoticeFromStep(HWND box, const char* text, const char* caption, void* context)
+{
+    int answer = Answer(box, text, caption, context);
+    if (Boxes.boxes.size() == 1)
+        MessageBoxA(MainWindow, "Fisierul a fost citit la executia aplicatiei", "Citire graf", MB_OK);
+    return answer;
+}
+
+TEST_F(RoutingTest, PlainBoxDuringAStepBoxIsNotMoved)
+{
+    TypeInto(StartVertexEdit, "1");
+    W32SetMessageBoxResponder(OpenNoticeFromStep, nullptr);
+    Press(886, 422);
+    W32SetMessageBoxResponder(Answer, nullptr);
+    ASSERT_GE(Boxes.boxes.size(), 2u);
+    EXPECT_TRUE(AtStepPlace(Boxes.boxes[0]));
+    EXPECT_EQ(Boxes.boxes[1].caption, "Citire graf");
+    EXPECT_FALSE(AtStepPlace(Boxes.boxes[1])) << "the plain box was moved to the step place";
+    ASSERT_GE(Boxes.boxes.size(), 3u);
+    EXPECT_TRUE(AtStepPlace(Boxes.boxes[2])) << "the next step box has its own hook";
+}
+
 }  // namespace

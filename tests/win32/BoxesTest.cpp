@@ -1,15 +1,20 @@
 // Message boxes and the CBT hook: answers by responder and by real keys, the one-shot hook
-// that moves a box beside its owner, the hook chain, the owner repainting but taking no
-// input while a box is open, and a very long text kept within the screen.
+// that moves a box beside its owner, the hook chain and every activation through it, the
+// owner repainting but taking no input while a box is open, a very long text kept within
+// the screen, a box as wide as its caption, and boxes ended by their owner's end or the
+// quit message.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 
 #include "tests/win32/LayerTestSupport.h"
@@ -257,6 +262,139 @@ TEST_F(BoxesTest, VeryLongTextScrollsInsideABoxThatFitsTheScreen)
     EXPECT_TRUE(m.screen.contains(m.frame)) << m.frame.width() << "x" << m.frame.height();
     EXPECT_GT(m.scrollRange, 0);
     EXPECT_EQ(m.shown, QString::fromStdString(report));
+}
+
+// Every caption the program gives a box fits the box's title bar whole: the box is at
+// least as wide as the caption in the title font (the desktop's, or a bold 8-point sans as
+// window managers default to), a close button beside it and the frame on both sides.
+TEST_F(BoxesTest, BoxIsWideEnoughForItsCaption)
+{
+    const char* captions[] = {
+        "Adaugare varf", "Eliminare varf", "Grad varf", "Deplasare varf", "Adauga arc",
+        "Elimina arc", "Citire fisier", "Citire graf", "Salvare graf", "Drumuri de cost minim",
+        "Drumuri optime",
+        "Un titlu mult mai lung decat orice text pe care l-ar putea avea caseta",
+    };
+    QFont desktop = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    desktop.setBold(true);
+    QFont usual("Sans", 8, QFont::Bold);
+    for (const char* caption : captions) {
+        for (UINT type : {MB_OK, MB_OKCANCEL}) {
+            SCOPED_TRACE(std::string(caption) + (type == MB_OK ? " OK" : " OK/Cancel"));
+            LongBox m = {};
+            W32SetMessageBoxResponder(MeasureLongBox, &m);
+            MessageBoxA(owner, "x", caption, type);
+            int text = std::max(QFontMetrics(desktop).horizontalAdvance(caption),
+                                QFontMetrics(usual).horizontalAdvance(caption));
+            EXPECT_GE(m.frame.width(), text + 23 + 2 * 3) << "caption " << text << " px";
+        }
+    }
+}
+
+// A hook that stays installed hears every activation: the box's before it is shown, the
+// box's again when it is activated after a second box, and the owner's when the boxes are
+// gone; never the owner's while a box is open (the owner is disabled then).
+static std::vector<HWND> activated;
+static HHOOK listeningHook;
+static LRESULT ListeningHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE)
+        activated.push_back((HWND)wParam);
+    return CallNextHookEx(listeningHook, code, wParam, lParam);
+}
+
+struct Nested {
+    HWND outer, inner;
+    std::vector<HWND> heardWhileOpen;
+};
+
+static int OpenSecondBox(HWND box, const char*, const char*, void* context)
+{
+    Nested* n = static_cast<Nested*>(context);
+    if (n->outer) {
+        n->inner = box;
+        return IDOK;
+    }
+    n->outer = box;
+    W32ProcessEvents();
+    MessageBoxA(GetWindow(box, GW_OWNER), "a notice", "Citire graf", MB_OK);
+    QTest::qWait(50);   // the first box is activated again
+    n->heardWhileOpen = activated;
+    return IDOK;
+}
+
+static void ActivateAndWait(HWND hwnd)
+{
+    QWidget* w = WidgetOf(hwnd);
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    W32ProcessEvents();
+}
+
+TEST_F(BoxesTest, EveryActivationPassesThroughTheHook)
+{
+    ActivateAndWait(owner);
+    activated.clear();
+    listeningHook = SetWindowsHookExA(WH_CBT, ListeningHook, nullptr, GetCurrentThreadId());
+    Nested n = {};
+    W32SetMessageBoxResponder(OpenSecondBox, &n);
+    MessageBoxA(owner, "Pasul 1", "Drumuri de cost minim", MB_OKCANCEL);
+    QTest::qWait(50);
+    UnhookWindowsHookEx(listeningHook);
+    ASSERT_NE(n.inner, nullptr);
+    EXPECT_EQ(n.heardWhileOpen, (std::vector<HWND>{n.outer, n.inner, n.outer}));
+    EXPECT_EQ(activated, (std::vector<HWND>{n.outer, n.inner, n.outer, owner}));
+}
+
+// The owner destroyed while its box is open (DestroyWindow here; another client destroying
+// its X window comes to the same): the box ends as if cancelled, whatever its responder
+// says, the owner hears WM_DESTROY, and a box asked for afterwards with the gone owner
+// is never shown.
+struct Ending {
+    int boxes = 0;
+    std::function<void()> end;
+};
+
+static int EndWhileOpen(HWND, const char*, const char*, void* context)
+{
+    Ending* e = static_cast<Ending*>(context);
+    if (e->boxes++ == 0)
+        e->end();
+    return IDOK;
+}
+
+TEST_F(BoxesTest, DestroyedOwnerEndsItsBoxAsCancelled)
+{
+    Ending e;
+    HWND gone = owner;
+    e.end = [gone]() { EXPECT_TRUE(DestroyWindow(gone)); };
+    W32SetMessageBoxResponder(EndWhileOpen, &e);
+    EXPECT_EQ(MessageBoxA(owner, "Pasul 1", "Drumuri de cost minim", MB_OKCANCEL), IDCANCEL);
+    std::vector<LoggedMessage> destroyed = Logged(WM_DESTROY);
+    ASSERT_EQ(destroyed.size(), 1u);
+    EXPECT_EQ(destroyed[0].hwnd, owner);
+    EXPECT_EQ(MessageBoxA(owner, "Pasul 2", "Drumuri de cost minim", MB_OKCANCEL), 0);
+    EXPECT_EQ(MessageBoxA(owner, "raport", "Drumuri de cost minim", MB_OK), 0);
+    EXPECT_EQ(e.boxes, 1) << "no box is shown for a gone owner";
+    EXPECT_FALSE(DestroyWindow(owner));
+}
+
+// The quit message ends every open box as if cancelled, and the boxes asked for before the
+// loop takes it end at once; once it is taken, boxes are shown again.
+TEST_F(BoxesTest, QuitMessageEndsTheBoxes)
+{
+    Ending e;
+    e.end = []() { PostQuitMessage(3); };
+    W32SetMessageBoxResponder(EndWhileOpen, &e);
+    EXPECT_EQ(MessageBoxA(owner, "Pasul 1", "Drumuri de cost minim", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxA(owner, "Pasul 2", "Drumuri de cost minim", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxA(owner, "raport", "Drumuri de cost minim", MB_OK), IDOK);
+    EXPECT_EQ(e.boxes, 1);
+    MSG msg;
+    EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_EQ(MessageBoxA(owner, "Pasul 1", "Drumuri de cost minim", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(e.boxes, 2);
 }
 
 }  // namespace

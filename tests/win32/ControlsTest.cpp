@@ -5,12 +5,16 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "tests/win32/LayerTestSupport.h"
 
@@ -132,7 +136,8 @@ static void TypeText(QWidget* target, const QString& text)
 }
 
 // Typing into the field: its text can be selected and replaced; a character outside
-// Windows-1252 reads back as '?', and a text wider than the field is refused.
+// Windows-1252 is refused with a beep, and so is a keystroke that would make the text
+// wider than the field.
 TEST_F(ControlsTest, EditFieldTakesTypingAndReadsBackAnsi)
 {
     QLineEdit* edit = static_cast<QLineEdit*>(WidgetOf(shell.edit));
@@ -140,15 +145,71 @@ TEST_F(ControlsTest, EditFieldTakesTypingAndReadsBackAnsi)
     Click(shell.edit, QPoint(5, 10));
     EXPECT_EQ(Logged(WM_PARENTNOTIFY).size(), 1u);
     edit->selectAll();
+    unsigned beeps = W32BeepCount();
     TypeText(edit, QString("\u00E2\u010D"));   // a-circumflex, c-caron
     GetWindowTextA(shell.edit, text, sizeof text);
-    EXPECT_STREQ(text, "\xE2?");
+    EXPECT_STREQ(text, "\xE2");
+    EXPECT_EQ(W32BeepCount(), beeps + 1);
     edit->selectAll();
+    beeps = W32BeepCount();
     TypeText(edit, "123456789");   // the 22-pixel field holds only a few digits
     GetWindowTextA(shell.edit, text, sizeof text);
     EXPECT_GE(strlen(text), 2u);
     EXPECT_LT(strlen(text), 9u);
     EXPECT_EQ(std::string("123456789").substr(0, strlen(text)), text);
+    EXPECT_EQ(W32BeepCount(), beeps + 9 - strlen(text)) << "one beep per refused digit";
+}
+
+// A field as wide as the file-name field (72 pixels): whatever is typed or pasted, it holds
+// exactly what it shows, and hands the program exactly that in Windows-1252; each refused
+// keystroke beeps once, an accepted one never.
+TEST_F(ControlsTest, FieldHoldsOnlyWhatItShows)
+{
+    HWND field = Control("EDIT", "Corvalen.in", ES_LEFT, 846, 568, 72, 24, shell.main, 0);
+    QLineEdit* edit = static_cast<QLineEdit*>(WidgetOf(field));
+    edit->show();
+    const struct {
+        const char* what;
+        QString typed;
+        bool pasted;
+        QString held;      // empty: a prefix of typed that fits, chosen by the width
+    } cases[] = {
+        {"a long name", "graf_saptamana_03.txt", false, ""},
+        {"letters outside Windows-1252 inside a name", QString("gra\u0219ul\u021B\u0103.txt"), false,
+         "graul.txt"},
+        {"Windows-1252 letters", QString("V\u00E2rf\u00E9.txt"), false, QString("V\u00E2rf\u00E9.txt")},
+        {"a paste with a letter outside Windows-1252", QString("\u0219.txt"), true, ""},
+        {"a paste wider than the field", "graf_saptamana_03_final.txt", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->setFocus();
+        edit->clear();
+        unsigned beeps = W32BeepCount();
+        if (c.pasted) {
+            QGuiApplication::clipboard()->setText(c.typed);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            TypeText(edit, c.typed);
+        }
+        QString shown = edit->displayText();
+        char ansi[64];
+        int n = GetWindowTextA(field, ansi, sizeof ansi);
+        EXPECT_EQ(QString::fromLatin1(ansi, n), shown) << "the program reads what the field shows";
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(shown), edit->width());
+        if (c.pasted) {
+            EXPECT_EQ(shown, QString()) << "a refused paste brings nothing";
+            EXPECT_EQ(W32BeepCount(), beeps + 1);
+        } else if (!c.held.isEmpty()) {
+            EXPECT_EQ(shown, c.held);
+            EXPECT_EQ(W32BeepCount(), beeps + (unsigned)(c.typed.size() - c.held.size()));
+        } else {
+            EXPECT_TRUE(c.typed.startsWith(shown)) << shown.toStdString();
+            EXPECT_LT(shown.size(), c.typed.size());
+            EXPECT_GE(shown.size(), 8);
+            EXPECT_EQ(W32BeepCount(), beeps + (unsigned)(c.typed.size() - shown.size()));
+        }
+    }
 }
 
 // The rightmost column of the field's picture that holds a dark (text) pixel; -1 for none.
@@ -218,6 +279,122 @@ TEST_F(ControlsTest, StatusBarPartsFollowTheirRightEdgesAlongTheBottom)
               [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
     EXPECT_EQ(parts[0]->width(), 300);
     EXPECT_EQ(parts[0]->text(), QString(" Win32 Application"));
+}
+
+}  // namespace
+
+namespace {
+
+// What a screen reader is told: a radio button is a radio button with its checked state,
+// and can be pressed; an edit field is named after the static text created just before it,
+// and a field with none there only by the name the program gives it.
+TEST_F(ControlsTest, AssistiveToolsSeeRadiosAndNamedFields)
+{
+    CheckRadioButton(shell.group, 101, 103, 103);
+    for (HWND radio : {shell.radio101, shell.radio103}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(WidgetOf(radio));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::RadioButton);
+        EXPECT_TRUE(a->state().checkable);
+        EXPECT_EQ(a->state().checked, radio == shell.radio103);
+    }
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(WidgetOf(shell.radio101));
+    EXPECT_EQ(first->text(QAccessible::Name), QString("Adauga v\u00E2rf"));
+    QAccessibleActionInterface* action = first->actionInterface();
+    ASSERT_NE(action, nullptr);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    W32ProcessEvents();
+    EXPECT_EQ(IsDlgButtonChecked(shell.group, 101), (UINT)BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(shell.group, 103), (UINT)BST_UNCHECKED);
+    EXPECT_TRUE(first->state().checked);
+
+    QAccessibleInterface* labelled = QAccessible::queryAccessibleInterface(WidgetOf(shell.edit));
+    EXPECT_EQ(labelled->text(QAccessible::Name), QString("Cost arc:"));
+    // After a push button, not a static text: no name until the program gives one.
+    HWND field = Control("EDIT", "Corvalen.in", ES_LEFT, 846, 568, 72, 24, shell.main, 0);
+    QAccessibleInterface* unlabelled = QAccessible::queryAccessibleInterface(WidgetOf(field));
+    EXPECT_EQ(unlabelled->text(QAccessible::Name), QString());
+    EXPECT_TRUE(W32SetAccessibleName(field, "Fi\xE2ier"));
+    EXPECT_EQ(unlabelled->text(QAccessible::Name), QString("Fi\u00E2ier"));
+    EXPECT_FALSE(W32SetAccessibleName(nullptr, "x"));
+}
+
+// Relative luminance and contrast ratio, as accessibility guidelines define them.
+static double Luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+static double Contrast(QRgb a, QRgb b)
+{
+    double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Ink {
+    QRgb background;   // the commonest colour of the control's area
+    QRgb darkest;
+    QRgb lightest;
+};
+
+static Ink InkOf(const QImage& image, QRect area)
+{
+    std::map<QRgb, int> counts;
+    Ink ink = {0, qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    for (int y = area.top(); y <= area.bottom(); y++)
+        for (int x = area.left(); x <= area.right(); x++) {
+            QRgb c = image.pixel(x, y) | 0xFF000000u;
+            counts[c]++;
+            if (Luminance(c) < Luminance(ink.darkest))
+                ink.darkest = c;
+            if (Luminance(c) > Luminance(ink.lightest))
+                ink.lightest = c;
+        }
+    int most = 0;
+    for (auto& entry : counts)
+        if (entry.second > most) {
+            most = entry.second;
+            ink.background = entry.first;
+        }
+    return ink;
+}
+
+// Disabled text, on the pixels drawn: a static text grey with a light emboss, on the main
+// window's grey; push button and edit texts grey; each at a contrast of at least 3:1.
+TEST_F(ControlsTest, DisabledTextStaysReadable)
+{
+    const struct {
+        const char* what;
+        HWND TestShell::*control;
+        bool embossed;
+    } cases[] = {
+        {"static text", &TestShell::label, true},
+        {"push button", &TestShell::push, false},
+        {"edit field", &TestShell::edit, false},
+    };
+    QWidget* client = WidgetOf(shell.main);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* control = WidgetOf(shell.*c.control);
+        QRect area = control->geometry();
+        EnableWindow(shell.*c.control, TRUE);
+        Ink enabled = InkOf(client->grab().toImage(), area);
+        EnableWindow(shell.*c.control, FALSE);
+        Ink disabled = InkOf(client->grab().toImage(), area);
+        EXPECT_GE(Contrast(disabled.darkest, disabled.background), 3.0)
+            << std::hex << disabled.darkest << " on " << disabled.background;
+        EXPECT_GT(Luminance(disabled.darkest), Luminance(enabled.darkest)) << "disabled text is grey";
+        if (c.embossed) {
+            // A light copy beneath the grey, lighter than the window; enabled text has none.
+            EXPECT_GE(Contrast(disabled.lightest, disabled.background), 1.4) << std::hex << disabled.lightest;
+            EXPECT_LT(Contrast(enabled.lightest, enabled.background), 1.1) << std::hex << enabled.lightest;
+        }
+        EnableWindow(shell.*c.control, TRUE);
+    }
 }
 
 }  // namespace
