@@ -238,7 +238,9 @@ static LRESULT OnCreate(HWND window)
     CreateControls(window, MODE_CONTROLS, COUNT_OF(MODE_CONTROLS));
     CheckRadioButton(ActionGroup, ID_FIRST_MODE, ID_MODE_CANCEL, ID_MODE_CANCEL);
     CreateControls(window, PANEL_CONTROLS, COUNT_OF(PANEL_CONTROLS));
-    // The file-name field has no label before it to be named after by assistive tools.
+    // The file-name field takes no more characters than the file commands read from it, and
+    // has no label before it to be named after by assistive tools.
+    SendMessageA(FileNameEdit, EM_LIMITTEXT, FILE_NAME_CHARS, 0);
     W32SetAccessibleName(FileNameEdit, "Fisier");
     CreateStatusBar(window);
     SetProcessingEnabled(TRUE);

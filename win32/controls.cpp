@@ -35,6 +35,7 @@ enum {
     STATUS_GRIP = 16,          // the size grip's square at the right end
     STATUS_MAX_PARTS = 256,
     LINE_EDIT_SIDE = 2,        // the blank a line edit keeps on each side of its text
+    DEFAULT_TEXT_LIMIT = 0x7FFFFFFE,   // an edit's limit when EM_LIMITTEXT gives none
 };
 
 namespace {
@@ -79,6 +80,7 @@ class Edit : public QLineEdit {
 public:
     Edit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
     bool refused = false;   // the validator refused a change during the current input
+    int limit = DEFAULT_TEXT_LIMIT;   // characters, set by EM_LIMITTEXT
 
 protected:
     void keyPressEvent(QKeyEvent* event) override { Refusing([&]() { QLineEdit::keyPressEvent(event); }); }
@@ -115,7 +117,7 @@ public:
                        margins.right() - 1;   // the line edit's own sides, the text margins and the caret
             fits = edit->fontMetrics().horizontalAdvance(input) <= room;
         }
-        if (fits && FromAnsi(ToAnsi(input).c_str()) == input)
+        if (fits && input.size() <= edit->limit && FromAnsi(ToAnsi(input).c_str()) == input)
             return Acceptable;
         edit->refused = true;
         return Invalid;
@@ -502,8 +504,15 @@ HWND CreateControl(const char* className, const char* text, DWORD style, DWORD e
 
 // --- messages and calls ------------------------------------------------------------------
 
+// EM_LIMITTEXT to an edit field: at most wParam characters (0: no limit); a keystroke
+// beyond them is refused with a beep. SB_SETPARTS and SB_SETTEXTA to the status bar.
 LRESULT ControlMessage(LayerWindow* control, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (control->kind == KindEdit && message == EM_LIMITTEXT) {
+        static_cast<Edit*>(control->widget.data())->limit = wParam ? (int)qMin<WPARAM>(wParam, DEFAULT_TEXT_LIMIT)
+                                                                   : DEFAULT_TEXT_LIMIT;
+        return 0;
+    }
     if (control->kind != KindStatusBar)
         return 0;
     StatusBar* bar = static_cast<StatusBar*>(control->widget.data());

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -18,6 +19,7 @@
 #include "tests/app/ShellTestSupport.h"
 #include "draw/PaintGraph.h"
 #include "graph/GraphStore.h"
+#include "io/GraphFiles.h"
 #include "tests/support/Invariants.h"
 #include "tests/support/RecordingEffects.h"
 
@@ -550,6 +552,15 @@ TEST_F(RoutingTest, PlainBoxDuringAStepBoxIsNotMoved)
     EXPECT_FALSE(AtStepPlace(Boxes.boxes[1])) << "the plain box was moved to the step place";
     ASSERT_GE(Boxes.boxes.size(), 3u);
     EXPECT_TRUE(AtStepPlace(Boxes.boxes[2])) << "the next step box has its own hook";
+}
+
+// The file-name field holds no more characters than the file commands read from it, even
+// letters narrow enough to fit more: the name saved is the name shown.
+TEST_F(RoutingTest, FileNameFieldStopsAtTheCharactersTheCommandsRead)
+{
+    TypeInto(FileNameEdit, "iiiiiiiiiiiiiiiiiiiiii");
+    QLineEdit* field = static_cast<QLineEdit*>(WidgetOf(FileNameEdit));
+    EXPECT_EQ(field->text(), QString(FILE_NAME_CHARS, QChar('i')));
 }
 
 }  // namespace

@@ -212,6 +212,32 @@ TEST_F(ControlsTest, FieldHoldsOnlyWhatItShows)
     }
 }
 
+// EM_LIMITTEXT: narrow letters that would fit the field's width still stop at the limit,
+// each one past it refused with a beep; 0 takes the limit away again.
+TEST_F(ControlsTest, TextLimitRefusesCharactersPastIt)
+{
+    HWND field = Control("EDIT", "", ES_LEFT, 846, 568, 72, 24, shell.main, 0);
+    QLineEdit* edit = static_cast<QLineEdit*>(WidgetOf(field));
+    const QString narrow(20, QChar('i'));
+    ASSERT_LE(edit->fontMetrics().horizontalAdvance(narrow), 64) << "the letters fit the width";
+    const struct {
+        WPARAM limit;
+        int held;
+    } cases[] = {{17, 17}, {0, 20}, {5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        SendMessageA(field, EM_LIMITTEXT, c.limit, 0);
+        edit->setFocus();
+        edit->clear();
+        unsigned beeps = W32BeepCount();
+        TypeText(edit, narrow);
+        char text[32];
+        EXPECT_EQ(GetWindowTextA(field, text, sizeof text), c.held);
+        EXPECT_EQ(edit->text(), QString(c.held, QChar('i')));
+        EXPECT_EQ(W32BeepCount(), beeps + (unsigned)(20 - c.held));
+    }
+}
+
 // The rightmost column of the field's picture that holds a dark (text) pixel; -1 for none.
 static int RightmostTextColumn(QWidget* field)
 {
