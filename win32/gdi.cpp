@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -49,6 +50,7 @@ static HDC NewContext(ContextKind kind)
     dc->curY = 0;
     dc->target = nullptr;
     dc->ownedImage = nullptr;
+    dc->scale = 1.0;
     // The QPainter path draws each call at once, before any choice could be made: aliased.
     dc->antialias = gdi.antialias == AntialiasOn;
     dc->automatic = gdi.antialias == AntialiasAuto;
@@ -209,12 +211,25 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length)
 
 // --- contexts ------------------------------------------------------------------------
 
+// Every pixel ratio Qt gives a screen, fractional ones too: the fast path draws in device
+// pixels.
 static bool FastPathServes(const QImage* image)
 {
     QImage::Format f = image->format();
+    qreal ratio = image->devicePixelRatio();
     return (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32
             || f == QImage::Format_ARGB32_Premultiplied)
-           && image->devicePixelRatio() == 1.0;
+           && ratio >= 0.25 && ratio <= 16.0;
+}
+
+// The device pixels that show a rectangle of the calls' pixels.
+static QRect DeviceRect(const QRect& r, double scale)
+{
+    if (scale == 1.0)
+        return r;
+    int left = (int)std::floor(r.left() * scale), top = (int)std::floor(r.top() * scale);
+    int right = (int)std::ceil((r.right() + 1) * scale), bottom = (int)std::ceil((r.bottom() + 1) * scale);
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 static void BeginImagePainting(HDC dc)
@@ -235,11 +250,16 @@ HDC GdiCreateImageContext(QImage* target, const QRect& clip)
         return nullptr;
     HDC dc = NewContext(ContextImage);
     dc->target = target;
-    dc->clip = clip.intersected(target->rect());
+    // The clip is given in the calls' pixels, which QPainter scales itself.
+    const double scale = target->devicePixelRatio();
+    const QRect logical(QPoint(0, 0), target->deviceIndependentSize().toSize());
+    dc->clip = clip.intersected(logical);
     dc->fast = Gdi().renderer == GdiRendererFast && FastPathServes(target)
                && !dc->clip.isEmpty();
     if (dc->fast) {
-        dc->font = GdiFontCacheFor(QGuiApplication::font());
+        dc->scale = scale;
+        dc->clip = DeviceRect(dc->clip, scale).intersected(target->rect());
+        dc->font = GdiFontCacheFor(QGuiApplication::font(), scale);
         std::swap(dc->list, Gdi().spareList);
     }
     BeginImagePainting(dc);

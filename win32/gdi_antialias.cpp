@@ -24,7 +24,7 @@ const double TEXT_NS = 100.0, TEXT_PIXEL_NS = 0.5;      // per text, per pixel o
 // of an arc's or a line's length per pen pixel, and per pixel of an ellipse's box.
 const double ALIASED_STROKE_NS = 3.0, ALIASED_ELLIPSE_PIXEL_NS = 2.0;
 
-double LineCost(double x0, double y0, double x1, double y1, int width, bool antialias)
+double LineCost(double x0, double y0, double x1, double y1, double width, bool antialias)
 {
     double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
     if (!antialias)
@@ -34,22 +34,40 @@ double LineCost(double x0, double y0, double x1, double y1, int width, bool anti
 
 // Antialiased: an arc walks its ring, its length times the pixels each step blends
 // (2 H + 1); a line blends its box; an ellipse its box with the pen's reach. Text costs the
-// same either way: its cells are copied.
-double CommandCost(const Command& c, int fontHeight, bool antialias)
+// same either way: its cells are copied. All in device pixels: at a scale s an arc is s
+// times as long and its pen s times as wide, a box s squared times as large.
+//
+// At a scale other than 1 an arc is drawn row by row (gdi_ring.cpp): each of its rows costs
+// a few roots, about RING_ROW_NS, and it covers its pixels once, aliased written, antialiased
+// each with a root of its own.
+const double RING_ROW_NS = 12.0, RING_ALIASED_PIXEL_NS = 0.5, RING_SMOOTH_PIXEL_NS = 5.0;
+
+double CommandCost(const Command& c, int fontHeight, bool antialias, double scale)
 {
     switch (c.type) {
     case CommandArc: {
         double sweep = std::min(std::fabs((double)c.arc.sweepAngle), 360.0);
+        if (scale != 1.0) {
+            double r = (double)c.arc.r / GDI_RING_UNITS, width = DeviceWidth(c.width, scale);
+            double length = r * sweep * (3.141592653589793 / 180.0);
+            // The rows: the arc's height, at most its length.
+            double rows = std::min(length, 2.0 * r) + width + 2.0;
+            double pixels = length * (antialias ? width + 2.0 : std::max(width, 1.0));
+            return ARC_NS + RING_ROW_NS * rows
+                   + (antialias ? RING_SMOOTH_PIXEL_NS : RING_ALIASED_PIXEL_NS) * pixels;
+        }
         double length = c.arc.r * sweep * (3.141592653589793 / 180.0);
         if (!antialias)
             return ARC_NS + ALIASED_STROKE_NS * length * c.width;
         return ARC_NS + ARC_PIXEL_NS * length * (2 * c.width + 1);
     }
     case CommandLine:
-        return LineCost(c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width, antialias);
+        return LineCost(c.line.x0, c.line.y0, c.line.x1, c.line.y1, DeviceWidth(c.width, scale),
+                        antialias);
     case CommandEllipse: {
-        double w = std::fabs((double)c.ellipse.right - c.ellipse.left) + 2.0 * c.width + 2.0;
-        double h = std::fabs((double)c.ellipse.bottom - c.ellipse.top) + 2.0 * c.width + 2.0;
+        const int pen = DevicePen(c.width, scale);
+        double w = std::fabs((double)c.ellipse.right - c.ellipse.left) + 2.0 * pen + 2.0;
+        double h = std::fabs((double)c.ellipse.bottom - c.ellipse.top) + 2.0 * pen + 2.0;
         return ELLIPSE_NS + (antialias ? ELLIPSE_PIXEL_NS : ALIASED_ELLIPSE_PIXEL_NS) * w * h;
     }
     case CommandText:

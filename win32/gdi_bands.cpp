@@ -9,17 +9,45 @@
 
 static const int BANDS_PER_THREAD = 1, MIN_BAND_ROWS = 8;
 
+// An arc of a list at a scale other than 1, as the ring rasteriser takes it.
+static GdiRing RingOf(HDC dc, const Command& c)
+{
+    GdiRing ring;
+    ring.cx = c.arc.cx;
+    ring.cy = c.arc.cy;
+    ring.r = (double)c.arc.r / GDI_RING_UNITS;
+    ring.width = DeviceWidth(c.width, dc->scale);
+    ring.color = c.color;
+    ring.antialias = dc->list.antialias;
+    return ring;
+}
+
 static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c, uint32_t index)
 {
+    const double scale = dc->scale;
     switch (c.type) {
     case CommandLine:
-        if (dc->list.antialias)
-            RasterLine(s, c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width, c.color, true);
-        else
+        if (dc->list.antialias) {
+            RasterLine(s, c.line.x0, c.line.y0, c.line.x1, c.line.y1, DeviceWidth(c.width, scale),
+                       c.color, true);
+        } else if (scale == 1.0) {
             RasterLine(s, c.line.x0, c.line.y0, GdiRound(c.line.x1) + c.line.roundX,
                        GdiRound(c.line.y1) + c.line.roundY, c.width, c.color, false);
+        } else {
+            // An even stamp's middle lies half a pixel past its whole point.
+            const int pen = DevicePen(c.width, scale);
+            const double shift = pen % 2 ? 0.0 : 0.5;
+            RasterLine(s, c.line.x0 - shift, c.line.y0 - shift, c.line.x1 - shift,
+                       c.line.y1 - shift, pen, c.color, false);
+        }
         break;
     case CommandArc: {
+        if (scale != 1.0) {
+            double ends[4];
+            ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
+            RasterRingArc(s, RingOf(dc, c), c.arc.startAngle, c.arc.sweepAngle, ends);
+            break;
+        }
         const PlanChunkLists& chunk = dc->list.chunks[index / PLAN_CHUNK];
         const PlannedArc& plan = chunk.arcs[chunk.planOf[index % PLAN_CHUNK]];
         DrawArcWalks(s, plan.shape, chunk.walks.data() + plan.firstWalk, plan.walkCount);
@@ -27,7 +55,7 @@ static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c, uint32_t 
     }
     case CommandEllipse:
         RasterEllipse(s, c.ellipse.left, c.ellipse.top, c.ellipse.right, c.ellipse.bottom,
-                      c.width, c.color, c.ellipse.brush, dc->list.antialias);
+                      DevicePen(c.width, scale), c.color, c.ellipse.brush, dc->list.antialias);
         break;
     case CommandText:
         RasterText(s, c.text.x, c.text.y, dc->list.pairs[c.text.pair],
@@ -99,7 +127,7 @@ static int PlaceBands(HDC dc, int top, int bottom, int bands)
     for (size_t i = 0; i < count; i++) {
         if (rows[i].y0 > rows[i].y1)
             continue;
-        float perRow = (float)CommandCost(commands[i], fontHeight, list.antialias)
+        float perRow = (float)CommandCost(commands[i], fontHeight, list.antialias, dc->scale)
                        / (rows[i].y1 - rows[i].y0 + 1);
         diff[rows[i].y0 - top] += perRow;
         diff[rows[i].y1 - top + 1] -= perRow;
@@ -192,6 +220,12 @@ static void PlanChunk(void* context, int chunk)
             continue;
         double ends[4];
         ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
+        if (dc->scale != 1.0) {
+            // Drawn row by row, with nothing to plan but its rows.
+            list.rows[i] = ClippedRows(dc->clip, RingArcBounds(RingOf(dc, c), c.arc.startAngle,
+                                                               c.arc.sweepAngle, ends));
+            continue;
+        }
         RowSpan rows = ClippedRows(dc->clip, ArcBounds(c.arc.cx, c.arc.cy, c.arc.r, c.arc.startAngle,
                                                        c.arc.sweepAngle, c.width, ends));
         list.rows[i] = rows;

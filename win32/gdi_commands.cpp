@@ -36,7 +36,7 @@ static Command NewCommand(CommandType type, int width, uint32_t color)
 // from its exact ends: AddLineCommand).
 static void AddCost(HDC dc, const Command& c)
 {
-    dc->smoothCost += CommandCost(c, GdiFontHeight(dc->font), true);
+    dc->smoothCost += CommandCost(c, GdiFontHeight(dc->font), true, dc->scale);
 }
 
 // The difference of a whole point from a float's rounding, in the room a line command has.
@@ -49,15 +49,20 @@ static int8_t RoundingOffset(int whole, float exact)
 void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
 {
     Command c = NewCommand(CommandLine, PenPixels(dc->pen), ToPixel(dc->pen->color));
-    c.line.x0 = (float)x0;
-    c.line.y0 = (float)y0;
-    c.line.x1 = (float)x1;
-    c.line.y1 = (float)y1;
-    c.line.roundX = RoundingOffset(wholeX1, c.line.x1);
-    c.line.roundY = RoundingOffset(wholeY1, c.line.y1);
-    dc->smoothCost += LineCost(x0, y0, x1, y1, c.width, true);
+    const double scale = dc->scale;
+    double fromX = DevicePoint(x0, scale), fromY = DevicePoint(y0, scale);
+    double toX = DevicePoint(x1, scale), toY = DevicePoint(y1, scale);
+    c.line.x0 = (float)fromX;
+    c.line.y0 = (float)fromY;
+    c.line.x1 = (float)toX;
+    c.line.y1 = (float)toY;
+    // At another scale the aliased end is the device end rounded.
+    c.line.roundX = scale == 1.0 ? RoundingOffset(wholeX1, c.line.x1) : 0;
+    c.line.roundY = scale == 1.0 ? RoundingOffset(wholeY1, c.line.y1) : 0;
+    dc->smoothCost += LineCost(fromX, fromY, toX, toY, DeviceWidth(c.width, scale), true);
     // The exact end's bounds, a pixel wider, hold the aliased line too.
-    GdiBounds b = LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.width);
+    GdiBounds b = LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1,
+                             DevicePen(c.width, scale));
     b.x0--;
     b.y0--;
     b.x1++;
@@ -65,13 +70,25 @@ void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, i
     AddCommand(dc, c, b);
 }
 
-// Only the call is kept here; the arc is planned and bounded at release.
+// Only the call is kept here; the arc is planned and bounded at release. At another scale
+// than 1 its centre and radius are kept in ring units; an arc whose centre lies so far out
+// that they do not fit cannot reach the image (its radius is below a million).
 void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float sweepAngle)
 {
     Command c = NewCommand(CommandArc, PenPixels(dc->pen), ToPixel(dc->pen->color));
     c.arc.cx = x;
     c.arc.cy = y;
     c.arc.r = radius;
+    if (dc->scale != 1.0) {
+        const double units = GDI_RING_UNITS, limit = 1 << 24;
+        double cx = DevicePoint(x, dc->scale), cy = DevicePoint(y, dc->scale);
+        double r = radius * dc->scale;
+        if (std::fabs(cx) > limit || std::fabs(cy) > limit || r > limit)
+            return;
+        c.arc.cx = (int)std::lround(cx * units);
+        c.arc.cy = (int)std::lround(cy * units);
+        c.arc.r = (int)std::lround(r * units);
+    }
     c.arc.startAngle = startAngle;
     c.arc.sweepAngle = sweepAngle;
     AddCost(dc, c);
@@ -82,13 +99,18 @@ void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float swe
 void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)
 {
     Command c = NewCommand(CommandEllipse, PenPixels(dc->pen), ToPixel(dc->pen->color));
+    const double scale = dc->scale;
+    left = DeviceEdge(left, scale);
+    top = DeviceEdge(top, scale);
+    right = DeviceEdge(right, scale);
+    bottom = DeviceEdge(bottom, scale);
     c.ellipse.brush = ToPixel(dc->brush->color);
     c.ellipse.left = left;
     c.ellipse.top = top;
     c.ellipse.right = right;
     c.ellipse.bottom = bottom;
     AddCost(dc, c);
-    int reach = c.width + 2;
+    int reach = DevicePen(c.width, scale) + 2;
     GdiBounds b = {std::min(left, right) - reach, std::min(top, bottom) - reach,
                    std::max(left, right) + reach, std::max(top, bottom) + reach};
     AddCommand(dc, c, b);
@@ -97,6 +119,8 @@ void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)
 void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
 {
     Command c = NewCommand(CommandText, 1, ToPixel(dc->textColor));
+    x = DeviceEdge(x, dc->scale);
+    y = DeviceEdge(y, dc->scale);
     c.text.x = x;
     c.text.y = y;
     if (length > 65535)

@@ -13,17 +13,19 @@
 #include "ansi/AnsiText.h"
 #include "win32/gdi_internal.h"
 
-GdiFontCache* GdiFontCacheFor(const QFont& font)
+GdiFontCache* GdiFontCacheFor(const QFont& font, double scale)
 {
     std::vector<std::unique_ptr<GdiFontCache>>& caches = Gdi().fontCaches;
     for (auto& cache : caches)
-        if (cache->font == font)
+        if (cache->font == font && cache->scale == scale)
             return cache.get();
     std::unique_ptr<GdiFontCache> cache(new GdiFontCache());
     cache->font = font;
+    cache->scale = scale;
+    // The text box of the calls' pixels, scaled: as high as QPainter's box on such a screen.
     QFontMetrics metrics(font);
-    cache->height = metrics.height();
-    cache->ascent = metrics.ascent();
+    cache->height = GdiRound(metrics.height() * scale);
+    cache->ascent = GdiRound(metrics.ascent() * scale);
     std::fill(std::begin(cache->latin), std::end(cache->latin), nullptr);
     cache->lastPair = nullptr;
     caches.push_back(std::move(cache));
@@ -35,20 +37,30 @@ int GdiFontHeight(const GdiFontCache* cache)
     return cache->height;
 }
 
-// Renders one glyph alone, with room around its cell for ink that reaches beyond it.
+
+// Renders one glyph alone, with room around its cell for ink that reaches beyond it; at a
+// scale other than 1 into an image of that pixel ratio, the baseline on a whole device pixel.
 static const GdiGlyph* MakeGlyph(GdiFontCache* cache, uint32_t codePoint)
 {
     QString text(QChar((char16_t)codePoint));
-    QFontMetrics metrics(cache->font);
-    int advance = std::max(0, metrics.horizontalAdvance(text));
+    // The whole-pixel advance Qt lays text out with; at another scale the cell holds the
+    // scaled step rounded up.
+    int step = std::max(0, QFontMetrics(cache->font).horizontalAdvance(text));
+    int advance = cache->scale == 1.0 ? step : GdiCeil(step * cache->scale);
     int pad = cache->height;
     QImage image(advance + 2 * pad, cache->height + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
+    const double scale = cache->scale;
+    if (scale != 1.0)
+        image.setDevicePixelRatio(scale);
     {
         QPainter painter(&image);
         painter.setFont(cache->font);
         painter.setPen(Qt::white);
-        painter.drawText(pad, pad + cache->ascent, text);
+        if (scale == 1.0)
+            painter.drawText(pad, pad + cache->ascent, text);
+        else
+            painter.drawText(QPointF(pad / scale, (pad + cache->ascent) / scale), text);
     }
     int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
     for (int y = 0; y < image.height(); y++) {
@@ -65,6 +77,7 @@ static const GdiGlyph* MakeGlyph(GdiFontCache* cache, uint32_t codePoint)
     cache->glyphs.emplace_back();
     GdiGlyph& glyph = cache->glyphs.back();
     glyph.advance = advance;
+    glyph.step = step;
     if (x1 < 0) {
         glyph.maskX = glyph.maskY = glyph.maskWidth = glyph.maskHeight = 0;
     } else {
@@ -138,6 +151,7 @@ GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t text, uint32_t backgro
     std::unique_ptr<GdiTextPair> pair(new GdiTextPair());
     pair->text = text;
     pair->background = background;
+    pair->scale = cache->scale;
     std::fill(std::begin(pair->byByte), std::end(pair->byByte), nullptr);
     cache->pairs.push_back(std::move(pair));
     cache->lastPair = cache->pairs.back().get();
@@ -146,14 +160,15 @@ GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t text, uint32_t backgro
 
 int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length)
 {
-    int width = 0;
+    int width = 0, cellX = 0, pen = 0;
     for (int i = 0; i < length; i++) {
         unsigned char byte = (unsigned char)text[i];
         const GdiCell* cell = pair->byByte[byte];
         if (!cell)
             cell = pair->byByte[byte] = MakeCell(cache, GlyphOf(cache, AnsiCodePoint(byte)),
                                                   pair->text, pair->background);
-        width += cell->glyph->advance;
+        width = std::max(width, cellX + cell->glyph->advance);
+        GdiNextCell(pair, cell->glyph, 0, &pen, &cellX);
     }
     return width;
 }
@@ -168,7 +183,7 @@ void GdiSetReferenceText(bool on)
 static void BlendOverflowingGlyphs(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
                                    const char* text, int count)
 {
-    int cellX = x;
+    int cellX = x, pen = 0;
     for (int i = 0; i < count; i++) {
         const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
         const GdiGlyph* g = cell->glyph;
@@ -186,7 +201,7 @@ static void BlendOverflowingGlyphs(const GdiSurface& s, int x, int y, const GdiT
                 }
             }
         }
-        cellX += g->advance;
+        GdiNextCell(pair, g, x, &pen, &cellX);
     }
 }
 
@@ -196,7 +211,7 @@ static void RasterTextReference(const GdiSurface& s, int x, int y, const GdiText
 {
     int yA = std::max(y, s.y0), yB = std::min(y + height, s.y1);
     if (yA < yB) {
-        int cellX = x;
+        int cellX = x, pen = 0;
         for (int i = 0; i < count; i++) {
             const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
             int advance = cell->glyph->advance;
@@ -219,7 +234,7 @@ static void RasterTextReference(const GdiSurface& s, int x, int y, const GdiText
                         std::fill(row, row + n, background);
                 }
             }
-            cellX += advance;
+            GdiNextCell(pair, cell->glyph, x, &pen, &cellX);
         }
     }
     BlendOverflowingGlyphs(s, x, y, pair, text, count);
@@ -264,7 +279,7 @@ void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, cons
     const int yA = std::max(y, s.y0), yB = std::min(y + height, s.y1);
     uint32_t* const bits = s.bits;
     const ptrdiff_t stride = s.stride;
-    int cellX = x;
+    int cellX = x, pen = 0;
     for (int i = 0; i < count; i++) {
         const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
         const int advance = cell->glyph->advance;
@@ -284,7 +299,7 @@ void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, cons
                     std::fill(row, row + n, cell->background);
             }
         }
-        cellX += advance;
+        GdiNextCell(pair, cell->glyph, x, &pen, &cellX);
     }
     if (!overflow)
         return;

@@ -17,7 +17,9 @@
 #include "win32/gdi_raster.h"
 
 struct GdiGlyph {
-    int advance;                 // whole pixels to the next glyph
+    int advance;                 // whole pixels to the next glyph, the cell's width; at a
+                                 // scale other than 1 the scaled step rounded up
+    int step;                    // the advance in the calls' pixels
     int maskX, maskY;            // top-left of the mask relative to the cell's top-left
     int maskWidth, maskHeight;
     std::vector<uint8_t> mask;   // coverage 0..255
@@ -35,12 +37,16 @@ struct GdiCell {
 // Cells by the text's own bytes, so drawing looks each one up in one step.
 struct GdiTextPair {
     uint32_t text, background;
+    double scale;                // the font cache's
     const GdiCell* byByte[256];
 };
 
-// The glyphs and cells of one font. The GDI state keeps every font's cache.
+// The glyphs and cells of one font at one scale, in device pixels: at a scale other than 1
+// the glyphs are rendered as Qt renders the font on a screen of that pixel ratio. The GDI
+// state keeps every font's cache.
 struct GdiFontCache {
     QFont font;
+    double scale;                // device pixels per pixel of the calls
     int height, ascent;
     const GdiGlyph* latin[256];
     std::unordered_map<uint32_t, const GdiGlyph*> other;
@@ -50,8 +56,8 @@ struct GdiFontCache {
     GdiTextPair* lastPair;
 };
 
-// The cache of a font, made on first use and kept for the process.
-GdiFontCache* GdiFontCacheFor(const QFont& font);
+// The cache of a font at a scale, made on first use and kept for the process.
+GdiFontCache* GdiFontCacheFor(const QFont& font, double scale);
 int GdiFontHeight(const GdiFontCache* cache);
 
 // The cells of one pair of text and background colours, made on first use and kept.
@@ -60,6 +66,20 @@ GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t textColor, uint32_t ba
 // Makes the cells Windows-1252 text needs in a pair (on the painting thread) and returns
 // the text's width. Text so prepared may then be drawn from any thread.
 int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length);
+
+// Moves from one glyph's cell to the next: at scale 1 by the cell's width; at another scale
+// to the scaled whole-pixel pen position of the calls (pen), rounded, where Qt places the
+// glyph on such a screen. Cells are as wide as the widest step, so none leaves a gap.
+static inline void GdiNextCell(const GdiTextPair* pair, const GdiGlyph* glyph, int x, int* pen,
+                               int* cellX)
+{
+    if (pair->scale == 1.0) {
+        *cellX += glyph->advance;
+        return;
+    }
+    *pen += glyph->step;
+    *cellX = x + GdiRound(*pen * pair->scale);
+}
 
 // Draws prepared text with its top-left corner at (x, y): the opaque box of the cells'
 // width and the font's height, the glyphs over it.

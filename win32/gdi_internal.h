@@ -9,6 +9,7 @@
 //   gdi_bands.cpp      release: arcs planned, bands placed by cost, the bands drawn
 //   gdi_pool.cpp       the threads that plan and draw the bands
 //   gdi_raster.cpp     the rasteriser: lines, arcs and ellipses into 32-bit pixels
+//   gdi_ring.cpp       arcs at screen scales other than 1, drawn row by row
 //   gdi_glyphs.cpp     text: glyph masks and cells in each pair of colours
 //   gdi_qpainter.cpp   the QPainter path, which the fast path's pictures are checked against
 //
@@ -46,9 +47,16 @@ enum CommandType : uint8_t { CommandLine, CommandArc, CommandEllipse, CommandTex
 // that recording writes little memory (memory the bands of the last paint have read, and
 // which must be taken back from their caches). Whether the paint is antialiased is decided
 // for the whole list at release, so a command holds what either mode needs.
+//
+// Positions are device pixels of the image, scaled from the calls' by the context's scale:
+// points (pixel centres) to scale x + (scale - 1) / 2, so that a pixel's centre goes to the
+// centre of the pixels that show it; box edges (an ellipse's box, a text's corner) to
+// scale x rounded. At scale 1 both are the calls' own values. An arc of a list at another
+// scale keeps its centre and radius in units of 1 / GDI_RING_UNITS of a device pixel.
 struct Command {
     CommandType type;
-    int16_t width;
+    int16_t width;    // the pen's width as created, in the calls' pixels; times the scale
+                      // in device pixels
     uint32_t color;   // pen or text colour (0xFFRRGGBB)
     union {
         struct {
@@ -143,7 +151,9 @@ struct HDC__ {
     // image
     QImage* target;
     QImage* ownedImage;   // W32CreateImageDC's image, freed with the context
-    QRect clip;
+    QRect clip;           // the fast path's in the image's device pixels, QPainter's in the
+                          // calls' pixels
+    double scale;         // the image's device pixel ratio: device pixels per call pixel
     bool antialias;       // the QPainter path's mode; the fast path's when forced
     bool automatic;       // the fast path decides at release from smoothCost
     double smoothCost;    // estimated antialiased drawing of every call so far, in ns
@@ -187,6 +197,30 @@ static inline int PenPixels(HGDIOBJ pen)
     return pen->width < 1 ? 1 : pen->width;
 }
 
+// From the calls' pixels to the image's device pixels at a scale: a point (a pixel centre)
+// and a box edge (see Command); a pen's width, and that width whole, as an aliased pen
+// stamps it. Each is the value itself at scale 1.
+static inline double DevicePoint(double v, double scale)
+{
+    return scale == 1.0 ? v : scale * v + (scale - 1.0) * 0.5;
+}
+static inline int DeviceEdge(int v, double scale)
+{
+    if (scale == 1.0)
+        return v;
+    double d = scale * v;
+    return GdiRound(d < -1.0e9 ? -1.0e9 : (d > 1.0e9 ? 1.0e9 : d));
+}
+static inline double DeviceWidth(int width, double scale)
+{
+    return width * scale;
+}
+static inline int DevicePen(int width, double scale)
+{
+    int w = scale == 1.0 ? width : GdiRound(width * scale);
+    return w < 1 ? 1 : w;
+}
+
 // The fast path's command list (gdi_commands.cpp). Each adds the call's antialiased cost
 // to the context's estimate and keeps the command when it can touch the clip.
 // A line from a whole point to an exact end, drawn aliased to the end's whole point.
@@ -196,12 +230,13 @@ void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom);
 void AddTextCommand(HDC dc, int x, int y, const char* text, int length);
 
 // The cost model and the automatic choice (gdi_antialias.cpp). CommandCost is a command's
-// estimated drawing time in nanoseconds of one core, antialiased or aliased; fontHeight is
-// the context's font's.
-double CommandCost(const Command& c, int fontHeight, bool antialias);
-// CommandCost's line case, from the line's ends; the record gives it the exact ends that
-// the command keeps as floats.
-double LineCost(double x0, double y0, double x1, double y1, int width, bool antialias);
+// estimated drawing time in nanoseconds of one core, antialiased or aliased, counted in the
+// device pixels it draws; fontHeight is the context's font's (device pixels) and scale the
+// list's.
+double CommandCost(const Command& c, int fontHeight, bool antialias, double scale);
+// CommandCost's line case, from the line's ends (device pixels) and the pen's width in
+// device pixels; the record gives it the exact ends that the command keeps as floats.
+double LineCost(double x0, double y0, double x1, double y1, double width, bool antialias);
 bool PaintsAntialiased(HDC dc);
 
 // Release (gdi_bands.cpp): draws what the fast path has recorded so far into the image.

@@ -94,7 +94,7 @@ void AliasedLine(const GdiSurface& s, int x0, int y0, int x1, int y1, int width,
     }
 }
 
-void SmoothLine(const GdiSurface& s, double x0, double y0, double x1, double y1, int width,
+void SmoothLine(const GdiSurface& s, double x0, double y0, double x1, double y1, double width,
                 uint32_t color)
 {
     double dx = x1 - x0, dy = y1 - y0;
@@ -485,7 +485,7 @@ void EndRays(double start, double sweep, double sweepGiven, const double* ends, 
 
 }  // namespace
 
-void RasterLine(const GdiSurface& s, double x0, double y0, double x1, double y1, int width,
+void RasterLine(const GdiSurface& s, double x0, double y0, double x1, double y1, double width,
                 uint32_t color, bool antialias)
 {
     if (width < 1)
@@ -494,7 +494,7 @@ void RasterLine(const GdiSurface& s, double x0, double y0, double x1, double y1,
         SmoothLine(s, x0, y0, x1, y1, width, color);
     else
         AliasedLine(s, GdiRound(x0), GdiRound(y0), GdiRound(x1),
-                    GdiRound(y1), width, color);
+                    GdiRound(y1), GdiRound(width), color);
 }
 
 int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool antialias,
@@ -638,6 +638,13 @@ GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width)
 GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegrees, int width,
                     const double* ends)
 {
+    // Beyond the ideal curve: the pen, the fading ends, the half-pixel ends.
+    return ArcBoundsAt(cx, cy, r, startDegrees, sweepDegrees, std::max(width, 1) + 3.0, ends);
+}
+
+GdiBounds ArcBoundsAt(double cx, double cy, double r, double startDegrees, double sweepDegrees,
+                      double reach, const double* ends)
+{
     double start, sweep;
     bool full;
     NormaliseArc(startDegrees, sweepDegrees, &start, &sweep, &full);
@@ -668,8 +675,6 @@ GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegr
             }
         }
     }
-    // Beyond the ideal curve: the pen, the fading ends, the half-pixel ends.
-    double reach = std::max(width, 1) + 3.0;
     GdiBounds b;
     b.x0 = GdiFloor(minX - reach);
     b.x1 = GdiCeil(maxX + reach);

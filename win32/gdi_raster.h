@@ -19,7 +19,8 @@ struct GdiSurface {
 
 // A line from (x0, y0) to (x1, y1), the end point excluded. Aliased lines join the
 // pixels of whole coordinates; antialiased ones take the exact points.
-void RasterLine(const GdiSurface& s, double x0, double y0, double x1, double y1, int width,
+// The width is in pixels: aliased, rounded to whole pixels (at least one).
+void RasterLine(const GdiSurface& s, double x0, double y0, double x1, double y1, double width,
                 uint32_t color, bool antialias);
 
 // The arc of the circle centre (cx, cy), radius r, from startDegrees sweeping sweepDegrees
@@ -65,6 +66,27 @@ struct GdiBounds {
 GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width);
 GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegrees, int width,
                     const double* ends);
+// The same for any centre and radius, reach pixels beyond the ideal curve.
+GdiBounds ArcBoundsAt(double cx, double cy, double r, double startDegrees, double sweepDegrees,
+                      double reach, const double* ends);
+
+// Arcs at a screen scale other than 1 (gdi_ring.cpp): the circle's centre in units of
+// 1 / GDI_RING_UNITS of a device pixel (pixel centres whole), its radius and the pen's width
+// in device pixels. Aliased, every pixel whose centre lies within half the pen's width (at
+// least half a pixel) of the circle and between the end rays; antialiased, each pixel
+// covered by its square's share of the pen, faded over a pixel at the ends.
+enum { GDI_RING_UNITS = 64 };
+struct GdiRing {
+    int cx, cy;
+    double r, width;
+    uint32_t color;
+    bool antialias;
+};
+// ends as ArcEnds gives them for the two angles.
+void RasterRingArc(const GdiSurface& s, const GdiRing& ring, float startAngle, float sweepAngle,
+                   const double* ends);
+GdiBounds RingArcBounds(const GdiRing& ring, float startAngle, float sweepAngle,
+                        const double* ends);
 
 // Whole numbers of doubles without calls into the maths library (|x| < 2^31).
 static inline int GdiFloor(double x)

@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "tests/support/GdiGraphCalls.h"
+#include "tests/win32/GdiTestSupport.h"
 #include "win32/gdi.h"
 #include "win32/win32.h"
 #include "win32/win32_testing.h"
@@ -394,32 +395,6 @@ TEST_F(Gdi, AntialiasedCircleCoversItsLengthTimesThePenWidthOnce)
 }
 
 // --- parallel bands ------------------------------------------------------------------
-
-enum Smoothing { Aliased, Antialiased, Automatic };
-
-// One paint of the complete graph of n vertices into a client-size image, clipped to clip
-// (the whole image when empty).
-QImage PaintCompleteGraph(int n, Smoothing smoothing, int threads, int bands, COLORREF erase,
-                          QRect clip = QRect())
-{
-    static GraphCalls calls[100];
-    if (calls[n].arcs.empty())
-        BuildCompleteGraph(&calls[n], n, EquilateralArc);
-    static GraphTools tools = MakeGraphTools();
-    GdiSetRenderer(GdiRendererFast);
-    GdiSetThreadCount(threads);
-    GdiSetBandCount(bands);
-    if (smoothing == Automatic)
-        W32SetAntialiasingAuto();
-    else
-        W32SetAntialiasing(smoothing == Antialiased ? TRUE : FALSE);
-    QImage image(994, 631, QImage::Format_RGB32);
-    image.fill(QColor(erase & 0xFF, (erase >> 8) & 0xFF, (erase >> 16) & 0xFF));
-    HDC dc = GdiCreateImageContext(&image, clip.isEmpty() ? image.rect() : clip);
-    PaintGraphCalls(dc, calls[n], tools);
-    GdiReleaseContext(dc);
-    return image;
-}
 
 QImage PaintCompleteGraph(int threads, int bands, bool antialias, COLORREF erase)
 {
