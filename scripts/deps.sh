@@ -23,7 +23,7 @@ BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-co
                 qt6-wayland)
 # What the tests, the benchmarks, the fuzzing and the package checks take besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-               xvfb xauth xdotool x11-utils imagemagick at-spi2-core
+               xvfb xauth xdotool x11-utils imagemagick at-spi2-core openbox
                weston dbus-daemon python3-pyatspi
                dpkg-dev file desktop-file-utils appstream lintian libxml2-utils man-db
                qt6-svg-dev)

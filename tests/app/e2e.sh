@@ -34,52 +34,9 @@ if [ ${#need[@]} -gt 0 ]; then
   ensure_packages "${need[@]}"
 fi
 
-scratch=$(mktemp -d /tmp/corvalen-e2e.XXXXXX)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Polls a command until it succeeds; fails the test with the message after the timeout, or
-# at once when the program has ended. The timeouts are stretched by E2E_PATIENCE (default 4),
-# since the test suite runs this beside many other tests on a loaded machine.
-patience=${E2E_PATIENCE:-4}
-wait_for() {
-  local seconds=$1 message=$2
-  shift 2
-  local end=$((SECONDS + seconds * patience))
-  until "$@"; do
-    if [ -n "${app_pid:-}" ] && ! kill -0 "$app_pid" 2>/dev/null; then
-      local status=0
-      wait "$app_pid" || status=$?
-      app_pid=""
-      fail "$message: the program ended with status $status"
-    fi
-    [ $SECONDS -ge $end ] && fail "$message"
-    sleep 0.05
-  done
-}
-
-# Every X client call is bounded, so a stuck one fails the test instead of hanging it.
-XDOTOOL=$(command -v xdotool) XWININFO=$(command -v xwininfo) IMPORT=$(command -v import)
-xdotool() { timeout 10 "$XDOTOOL" "$@"; }
-xwininfo() { timeout 10 "$XWININFO" "$@"; }
-import() { timeout 20 "$IMPORT" "$@"; }
-
-# --- the display: Xvfb picks a free display number itself and reports it ---------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 "Xvfb did not start" \
-  test -s "$scratch/display"
-export DISPLAY=":$(head -1 "$scratch/display")"
-display_answers() { xwininfo -root >/dev/null 2>&1; }
-wait_for 10 "display $DISPLAY does not answer" display_answers
+. "$here/../support/session.sh"
+session_begin corvalen-e2e
+start_xvfb
 
 # --- the program, in its own working directory -------------------------------------------
 mkdir "$scratch/work"
@@ -87,24 +44,12 @@ cp "$startup" "$scratch/work/Corvalen.in"
 (cd "$scratch/work" && unset QT_QPA_PLATFORM && exec "$program") >"$scratch/app.log" 2>&1 &
 app_pid=$!
 
-visible_named() {   # the visible windows titled exactly $1
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
-}
 main_found() {
   main=$(visible_named Corvalen | head -1)
   [ -n "$main" ]
 }
 wait_for 15 "the main window \"Corvalen\" did not appear" main_found
 
-# Geometry of a window: sets gx gy gw gh (root coordinates of its client area).
-geometry() {
-  local info
-  info=$(xwininfo -id "$1") || fail "no window $1"
-  gx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  gy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  gw=$(awk '/Width:/ {print $2}' <<<"$info")
-  gh=$(awk '/Height:/ {print $2}' <<<"$info")
-}
 # Off the screen's corner, so that a box placed from the screen's origin instead of the
 # main window's would be caught. There is no window manager: this is what one would do.
 xdotool windowmove --sync "$main" 60 40

@@ -1,0 +1,70 @@
+# What a script test of the built program needs to run it on a private desktop, sourced
+# by the script: a scratch folder cleaned up at exit with every process started, polling
+# with a time limit, X client calls that cannot hang, a private Xvfb and a private session
+# bus. The script defines fail MESSAGE before it sources this.
+#   session_begin PREFIX      scratch folder /tmp/PREFIX.XXXXXX in $scratch; cleanup on exit
+#   session_track PID         a process to end at exit ($app_pid is ended too, first)
+#   wait_for SECONDS MESSAGE COMMAND...   polls the command; fail MESSAGE after the time
+#   start_xvfb                a private X server; exports DISPLAY
+#   start_session_bus         a private session bus; exports DBUS_SESSION_BUS_ADDRESS
+#   visible_named TITLE       the visible windows titled exactly TITLE
+#   geometry WINDOW           sets gx gy gw gh: its client area in root coordinates
+
+session_pids=()
+app_pid=""
+session_cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  local pid
+  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null || true
+  for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+session_begin() {
+  scratch=$(mktemp -d "/tmp/$1.XXXXXX")
+  trap session_cleanup EXIT
+}
+session_track() { session_pids+=("$1"); }
+
+wait_for() {
+  local end=$((SECONDS + $1)) message=$2
+  shift 2
+  until "$@"; do
+    [ $SECONDS -ge $end ] && fail "$message"
+    sleep 0.05
+  done
+}
+
+# Every X client call is bounded, so a stuck one fails the test instead of hanging it.
+XDOTOOL=$(command -v xdotool) XWININFO=$(command -v xwininfo) IMPORT=$(command -v import)
+xdotool() { timeout 10 "$XDOTOOL" "$@"; }
+xwininfo() { timeout 10 "$XWININFO" "$@"; }
+import() { timeout 20 "$IMPORT" "$@"; }
+
+# Xvfb picks a free display number itself and reports it.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  session_track $!
+  wait_for 10 "Xvfb did not start" test -s "$scratch/display"
+  export DISPLAY=":$(head -1 "$scratch/display")"
+  wait_for 10 "display $DISPLAY does not answer" session_display_answers
+}
+session_display_answers() { xwininfo -root >/dev/null 2>&1; }
+
+start_session_bus() {
+  dbus-daemon --session --nofork --address="unix:path=$scratch/bus" --print-address=3 \
+    3>"$scratch/bus-address" >"$scratch/dbus.log" 2>&1 &
+  session_track $!
+  wait_for 10 "the session bus did not start" test -s "$scratch/bus-address"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$scratch/bus-address")
+}
+
+visible_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+geometry() {
+  local info
+  info=$(xwininfo -id "$1") || fail "no window $1"
+  gx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  gy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  gw=$(awk '/Width:/ {print $2}' <<<"$info")
+  gh=$(awk '/Height:/ {print $2}' <<<"$info")
+}
