@@ -25,8 +25,9 @@ std::vector<std::string> Shown;   // the texts of the boxes shown, in order
 int DestroyMainAtFirstBox(HWND, const char* text, const char*, void*)
 {
     Shown.push_back(text);
-    if (Shown.size() == 1)
+    if (Shown.size() == 1) {
         EXPECT_TRUE(DestroyWindow(MainWindow));
+    }
     return IDOK;
 }
 
