@@ -94,13 +94,18 @@ static void DrawBand(void* context, int index)
         DrawCommand(dc, s, commands[binned[i]], binned[i]);
 }
 
-// One band a thread: the bands are placed by the estimated cost of their commands (see
-// PlaceBands), so they share the work about evenly although the picture's density varies,
-// and an arc that crosses bands, which is set up in each, crosses as few as can be (the
-// complete graph's antialiased repaint on 15 threads drew 30 bands of about 7000 commands
-// each, 115 ms of work for what one band draws in 73 ms). Never thinner than a few rows,
+// One band a thread, as long as each band has enough work: the bands are placed by the
+// estimated cost of their commands (see PlaceBands), so they share the work about evenly
+// although the picture's density varies, and an arc that crosses bands, which is set up in
+// each, crosses as few as can be (the complete graph's antialiased repaint on 15 threads
+// drew 30 bands of about 7000 commands each, 115 ms of work for what one band draws in
+// 73 ms). A band of less than MIN_BAND_NS of estimated work would cost more in waking a
+// thread and setting up its arcs than it saves, so a small picture takes fewer bands than
+// there are threads and more threads never make it slower. Never thinner than a few rows,
 // whose commands would mostly be set up for nothing.
-static int BandCount(int height)
+static const double MIN_BAND_NS = 250e3;
+
+static int BandCount(int height, double work)
 {
     const int wanted = Gdi().wantedBands;
     if (wanted > 0)
@@ -108,13 +113,13 @@ static int BandCount(int height)
     int threads = GdiThreadCount();
     if (threads <= 1)
         return 1;
-    return std::max(1, std::min(threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS));
+    int byWork = (int)std::min(work / MIN_BAND_NS, 65535.0);
+    return std::max(1, std::min({threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS, byWork}));
 }
 
-// Places the bands' rows so that each band's commands cost about the same: the cost of
-// every command spread evenly over its rows, the rows then cut at equal shares of the sum.
-// Never thinner than MIN_BAND_ROWS rows; returns the bands' number.
-static int PlaceBands(HDC dc, int top, int bottom, int bands)
+// The estimated drawing cost of each row of the clip, in list.rowCost: the cost of every
+// command spread evenly over its rows. Returns the sum.
+static double CostRows(HDC dc, int top, int bottom)
 {
     DisplayList& list = dc->list;
     const int height = bottom - top;
@@ -132,14 +137,23 @@ static int PlaceBands(HDC dc, int top, int bottom, int bands)
         diff[rows[i].y0 - top] += perRow;
         diff[rows[i].y1 - top + 1] -= perRow;
     }
-    double total = 0.0;
+    double total = 0.0, sum = 0.0;
     for (int y = 0; y < height; y++) {
         total += diff[y];
         diff[y] = (float)std::max(0.0, total);
-    }
-    double sum = 0.0;
-    for (int y = 0; y < height; y++)
         sum += diff[y];
+    }
+    return sum;
+}
+
+// Places the bands' rows so that each band's rows cost about the same share of sum (the
+// rows' costs from CostRows). Never thinner than MIN_BAND_ROWS rows; returns the bands'
+// number.
+static int PlaceBands(HDC dc, int top, int bottom, int bands, double sum)
+{
+    DisplayList& list = dc->list;
+    const int height = bottom - top;
+    const float* diff = list.rowCost.data();
     list.bandTop.clear();
     list.bandTop.push_back(top);
     double done = 0.0;
@@ -260,7 +274,8 @@ void FlushCommands(HDC dc)
     if ((int)dc->list.chunks.size() < chunks)
         dc->list.chunks.resize(chunks);
     GdiRunParallel(chunks, PlanChunk, dc);
-    int bands = PlaceBands(dc, top, bottom, BandCount(bottom - top));
+    double work = CostRows(dc, top, bottom);
+    int bands = PlaceBands(dc, top, bottom, BandCount(bottom - top, work), work);
     BinCommands(dc, top, bands);
     GdiRunParallel(bands, DrawBand, &job);
     dc->list.Clear();

@@ -1,4 +1,4 @@
-// The worker threads that paint a context's bands in parallel.
+// The worker threads that plan and paint a context's bands in parallel.
 #ifndef CORVALEN_GDI_POOL_H
 #define CORVALEN_GDI_POOL_H
 
@@ -11,6 +11,9 @@
 typedef void (*GdiJob)(void* context, int index);
 
 // Workers made on first need, joined when the pool goes (at exit, with the GDI state).
+// A run wakes only the helpers it can use, and never waits for one that has not started:
+// the calling thread takes every job no helper has taken, so a helper the system runs
+// late (a busy machine) costs the run nothing.
 class GdiPool {
 public:
     ~GdiPool();
@@ -19,20 +22,24 @@ public:
     void Run(int count, GdiJob job, void* context, int threads);
 
 private:
-    int Drain();
-    void Work(int index);
+    void Drain();
+    void Work(unsigned seen);
+    bool WaitForRun(unsigned* seen);
+    void WakeOne();
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
+    // The run's job, set before open_ and read only by helpers that entered while it was open.
     GdiJob job_ = nullptr;
     void* context_ = nullptr;
     int count_ = 0;
     std::atomic<int> next_{0};
-    int completed_ = 0;
-    int helpers_ = 0;
-    int busy_ = 0;
-    unsigned generation_ = 0;
+    std::atomic<bool> open_{false};
+    std::atomic<int> active_{0};     // helpers inside the open run
+    std::atomic<unsigned> generation_{0};
+    int sleeping_ = 0;               // helpers waiting on wake_, under mutex_
+    std::atomic<int> toWake_{0};     // sleeping helpers the run still wakes
     bool stop_ = false;
 };
 

@@ -2,7 +2,7 @@
 // the complete 99-vertex graph (9702 arcs with ten-digit costs), fast path and QPainter,
 // aliased, antialiased and chosen automatically, on all cores and on two; and the
 // automatic choice's estimate against the antialiased drawing it estimates, for complete
-// graphs of several sizes.
+// graphs of several sizes; and small complete graphs on one, two, four and all threads.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/win32/gdi_repaint_bench
 // GDI_BENCH_SAVE=dir also writes each variant's picture there as a PNG.
 #include <benchmark/benchmark.h>
@@ -126,6 +126,12 @@ void BM_QPainterAntialiased(benchmark::State& state)
 {
     Repaint(state, "qpainter-antialiased-", GdiRendererQPainter, Antialiased, 1);
 }
+// A small graph in the automatic mode, which draws it antialiased: more threads must
+// never make it slower. Arguments: vertices, threads (0: one per core).
+void BM_SmallGraph(benchmark::State& state)
+{
+    Repaint(state, "small-", GdiRendererFast, Automatic, (int)state.range(1), (int)state.range(0));
+}
 // The estimate against the time: antialiased on one core, complete graphs of n vertices
 // (release_ms is the drawing the estimate stands for).
 void BM_EstimateAntialiased(benchmark::State& state)
@@ -137,6 +143,11 @@ void BM_EstimateAntialiased(benchmark::State& state)
 BENCHMARK(BM_FastAliased)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastAntialiased)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FastAutomatic)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallGraph)
+    ->Args({10, 1})->Args({10, 2})->Args({10, 4})->Args({10, 0})
+    ->Args({20, 1})->Args({20, 2})->Args({20, 4})->Args({20, 0})
+    ->Args({36, 1})->Args({36, 2})->Args({36, 4})->Args({36, 0})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EstimateAntialiased)->Arg(7)->Arg(20)->Arg(30)->Arg(36)->Arg(40)->Arg(50)->Arg(70)->Arg(99)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QPainterAliased)->Unit(benchmark::kMillisecond)->UseRealTime();
