@@ -50,9 +50,10 @@ protected:
 public:
     // Ends the box as if cancelled (Esc): its owner went, or the quit message came.
     void Cancel() { reject(); }
+    // Whether the box has its answer.
+    bool Ended() const { return ended; }
     // The first answer stands: a responder answering a box that its owner's end has
     // already cancelled changes nothing.
-    bool Ended() const { return ended; }
     void done(int answer) override
     {
         if (ended)
