@@ -40,7 +40,7 @@ double LineCost(double x0, double y0, double x1, double y1, double width, bool a
 // At a scale other than 1 an arc is drawn row by row (gdi_ring.cpp): each of its rows costs
 // a few roots, about RING_ROW_NS, and it covers its pixels once, aliased written, antialiased
 // each with a root of its own.
-const double RING_ROW_NS = 12.0, RING_ALIASED_PIXEL_NS = 0.5, RING_SMOOTH_PIXEL_NS = 5.0;
+const double RING_ROW_NS = 12.0, RING_ALIASED_PIXEL_NS = 0.5, RING_SMOOTH_PIXEL_NS = 13.0;
 
 double CommandCost(const Command& c, int fontHeight, bool antialias, double scale)
 {

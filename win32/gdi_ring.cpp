@@ -1,8 +1,14 @@
 // Arcs at any screen scale but 1: the pixels whose centres lie within half the pen's width
 // of a circle whose centre and radius are fractions of a device pixel, cut by the rays of
-// the arc's ends, drawn row by row. Each row's spans follow from whole-number tests made on
-// that row alone, so a pixel's value never depends on the band that draws it. At scale 1 the
-// octant walks of gdi_raster.cpp draw the arcs, whose pictures are settled.
+// the arc's ends, drawn row by row. At scale 1 the octant walks of gdi_raster.cpp draw the
+// arcs, whose pictures are settled.
+//
+// An arc is cut at the axes into pieces of one quadrant each; every pixel belongs to one
+// quadrant, so a full circle covers each pixel once. In a quadrant a row of the ring is one
+// span of columns, from the inner circle out to the outer one: two boundaries that move a
+// little from row to row and are followed by whole-number steps, each a test of the exact
+// inequality, so that a row's span is the same whichever row a band starts at. The ends'
+// rays cut the span at columns computed from the row alone.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -36,41 +42,10 @@ static inline long long WholeRoot(long long n)
 
 namespace {
 
-// Columns [x0, x1], empty when x0 > x1.
-struct Span {
-    long long x0, x1;
-};
-
-const long long FAR_LEFT = -(1LL << 40), FAR_RIGHT = 1LL << 40;
-
-// The columns of a row where k u + c >= 0, with u = X - centreX.
-Span HalfPlaneColumns(double k, double c, double centreX)
-{
-    if (k == 0.0)
-        return c >= 0.0 ? Span{FAR_LEFT, FAR_RIGHT} : Span{1, 0};
-    double bound = centreX - c / k;
-    bound = std::max(-1.0e12, std::min(1.0e12, bound));
-    if (k > 0)
-        return {(long long)std::ceil(bound), FAR_RIGHT};
-    return {FAR_LEFT, (long long)std::floor(bound)};
-}
-
-Span Intersect(Span a, Span b)
-{
-    return {std::max(a.x0, b.x0), std::min(a.x1, b.x1)};
-}
 
 inline double Coverage(double x)
 {
     return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
-}
-
-inline uint32_t Blend(uint32_t dst, uint32_t src, double coverage)
-{
-    uint32_t alpha = (uint32_t)(coverage * 256.0 + 0.5);
-    if (alpha == 0)
-        return dst;
-    return alpha >= 256 ? src : GdiBlend(dst, src, alpha);
 }
 
 // What every row of one arc shares.
@@ -79,40 +54,47 @@ struct RingRows {
     double centreX, centreY, r;    // the same in pixels
     double half;                   // half the pen's width
     long long outer2, inner2;      // squared radii, in ring units, that bound the drawn ring
-    bool full, wide;               // the whole circle; a sweep over 180 degrees
     double d0x, d0y, d1x, d1y;     // rays of the counter-clockwise start and end, y upwards
     double margin;                 // antialiased: how far the ends fade beyond their rays
     uint32_t color;
-    bool antialias;
+    bool antialias, full;
 };
 
-// The sector's columns on the row at v (upwards from the centre): one or two spans.
-int SectorColumns(const RingRows& g, double v, Span out[2])
+// One end ray as a limit on the columns of a row: k u + c >= 0 with u = X - centreX and
+// c = c0 + cv v, v the row's height above the centre.
+struct RayLimit {
+    bool active;
+    double k, c0, cv;
+    double inverseK;   // 1 / k, 0 when k is 0
+};
+
+RayLimit Ray(bool active, double k, double c0, double cv)
 {
-    if (g.full) {
-        out[0] = {FAR_LEFT, FAR_RIGHT};
-        return 1;
-    }
-    // Left of the start ray: d0x v - d0y u >= -margin; right of the end ray:
-    // u d1y - v d1x >= -margin.
-    Span a = HalfPlaneColumns(-g.d0y, g.d0x * v + g.margin, g.centreX);
-    Span b = HalfPlaneColumns(g.d1y, g.margin - v * g.d1x, g.centreX);
-    if (!g.wide) {
-        out[0] = Intersect(a, b);
-        return 1;
-    }
-    if (a.x0 > b.x0)
-        std::swap(a, b);
-    if (a.x1 + 1 >= b.x0) {
-        out[0] = {a.x0, std::max(a.x1, b.x1)};
-        return 1;
-    }
-    out[0] = a;
-    out[1] = b;
-    return 2;
+    return {active, k, c0, cv, k != 0.0 ? 1.0 / k : 0.0};
 }
 
-void FillSpan(const GdiSurface& s, int y, long long x0, long long x1, const RingRows& g)
+// The columns of a row that a ray's half-plane keeps.
+inline void ApplyRay(const RayLimit& ray, double v, double centreX, long long* lo, long long* hi)
+{
+    if (!ray.active)
+        return;
+    double c = ray.c0 + ray.cv * v;
+    if (ray.k == 0.0) {
+        if (c < 0.0)
+            *hi = *lo - 1;
+        return;
+    }
+    double bound = centreX - c * ray.inverseK;
+    bound = std::max(-1.0e9, std::min(1.0e9, bound));
+    if (ray.k > 0)
+        *lo = std::max<long long>(*lo, GdiCeil(bound));
+    else
+        *hi = std::min<long long>(*hi, GdiFloor(bound));
+}
+
+// Antialiased, the ends fade over a pixel across their rays (where the piece has them).
+void FillSpan(const GdiSurface& s, int y, long long x0, long long x1, const RingRows& g,
+              bool fadeStart, bool fadeEnd)
 {
     x0 = std::max<long long>(x0, s.x0);
     x1 = std::min<long long>(x1, s.x1 - 1);
@@ -120,7 +102,8 @@ void FillSpan(const GdiSurface& s, int y, long long x0, long long x1, const Ring
         return;
     uint32_t* row = s.bits + (ptrdiff_t)y * s.stride;
     if (!g.antialias) {
-        std::fill(row + x0, row + x1 + 1, g.color);
+        for (long long x = x0; x <= x1; x++)
+            row[x] = g.color;
         return;
     }
     const double v = g.centreY - y;
@@ -130,12 +113,69 @@ void FillSpan(const GdiSurface& s, int y, long long x0, long long x1, const Ring
         // The pixel's square against the pen, across the ring.
         double lo = std::max(d - 0.5, -g.half), hi = std::min(d + 0.5, g.half);
         double coverage = hi > lo ? hi - lo : 0.0;
-        if (!g.full) {
-            double k0 = Coverage(g.d0x * v - g.d0y * u + 0.5);
-            double k1 = Coverage(u * g.d1y - v * g.d1x + 0.5);
-            coverage *= g.wide ? std::max(k0, k1) : k0 * k1;
+        if (fadeStart)
+            coverage *= Coverage(g.d0x * v - g.d0y * u + 0.5);
+        if (fadeEnd)
+            coverage *= Coverage(u * g.d1y - v * g.d1x + 0.5);
+        uint32_t alpha = (uint32_t)(coverage * 256.0 + 0.5);
+        if (alpha > 0)
+            row[x] = alpha >= 256 ? g.color : GdiBlend(row[x], g.color, alpha);
+    }
+}
+
+// One quadrant's piece, rows yFrom..yTo. Quadrants 0 to 3 run counter-clockwise from the
+// right half of the top: 0 holds u >= 0, v > 0; 1 u < 0, v >= 0; 2 u <= 0, v < 0;
+// 3 u > 0, v <= 0. The left quadrants are walked mirrored (X' = -X), so that each row's
+// span runs outwards from the inner boundary to the outer one.
+void DrawQuadrant(const GdiSurface& s, const RingRows& g, int quadrant, int yFrom, int yTo,
+                  const RayLimit& start, const RayLimit& end)
+{
+    const bool mirrored = quadrant == 1 || quadrant == 2;
+    const long long cx = mirrored ? -g.cx : g.cx;
+    // The quadrant's first column (mirrored for the left ones): u > 0 or u >= 0.
+    const bool strict = quadrant == 1 || quadrant == 3;
+    const long long first = strict ? FloorUnits(cx) + 1 : CeilUnits(cx);
+    long long out = 0, in = 0;   // the outer boundary's last column, the inner's first
+    bool started = false;
+    for (int y = yFrom; y <= yTo; y++) {
+        const long long v = g.cy - (long long)y * GDI_RING_UNITS;
+        const long long v2 = v * v;
+        const long long outerRoom = g.outer2 - v2, innerRoom = g.inner2 - v2;
+        if (outerRoom < 0) {
+            started = false;
+            continue;
         }
-        row[x] = Blend(row[x], g.color, coverage);
+        auto u2 = [cx](long long x) {
+            long long u = x * GDI_RING_UNITS - cx;
+            return u * u;
+        };
+        if (!started) {
+            out = FloorUnits(cx + WholeRoot(outerRoom));
+            in = innerRoom > 0 ? FloorUnits(cx + WholeRoot(innerRoom - 1)) + 1 : first;
+            started = true;
+        }
+        // Inside the outer circle: u^2 <= outerRoom, for columns from the first out.
+        out = std::max(out, first - 1);
+        while (u2(out + 1) <= outerRoom)
+            out++;
+        while (out >= first && u2(out) > outerRoom)
+            out--;
+        // Strictly inside the inner circle: u^2 < innerRoom.
+        in = std::max(in, first);
+        while (in > first && u2(in - 1) >= innerRoom)
+            in--;
+        while (u2(in) < innerRoom)
+            in++;
+        long long lo = in, hi = out;
+        if (mirrored) {
+            lo = -out;
+            hi = -in;
+        }
+        const double vd = g.centreY - y;
+        ApplyRay(start, vd, g.centreX, &lo, &hi);
+        ApplyRay(end, vd, g.centreX, &lo, &hi);
+        if (lo <= hi)
+            FillSpan(s, y, lo, hi, g, start.active, end.active);
     }
 }
 
@@ -160,46 +200,52 @@ void RasterRingArc(const GdiSurface& s, const GdiRing& ring, float startAngle, f
     const double outer = (g.r + reach) * GDI_RING_UNITS, inner = (g.r - reach) * GDI_RING_UNITS;
     g.outer2 = (long long)std::floor(outer * outer);
     g.inner2 = inner > 0 ? (long long)std::ceil(inner * inner) : 0;
-    double sweep = std::fabs((double)sweepAngle);
-    g.full = sweep >= 360.0;
-    g.wide = sweep > 180.0;
     g.margin = ring.antialias ? 0.5 : 0.0;
     // The counter-clockwise start and end: a negative sweep runs from the end back.
-    bool reversed = sweepAngle < 0;
+    const bool reversed = sweepAngle < 0;
     g.d0x = ends[reversed ? 2 : 0];
     g.d0y = ends[reversed ? 3 : 1];
     g.d1x = ends[reversed ? 0 : 2];
     g.d1y = ends[reversed ? 1 : 3];
-
-    GdiBounds b = RingArcBounds(ring, startAngle, sweepAngle, ends);
-    const int yFrom = std::max(b.y0, s.y0), yTo = std::min(b.y1, s.y1 - 1);
-    for (int y = yFrom; y <= yTo; y++) {
-        long long v = (long long)y * GDI_RING_UNITS - g.cy;
-        long long v2 = v * v;
-        if (v2 > g.outer2)
+    double from = reversed ? (double)startAngle + sweepAngle : startAngle;
+    double sweep = std::fabs((double)sweepAngle);
+    g.full = sweep >= 360.0;
+    if (g.full) {
+        from = 0.0;
+        sweep = 360.0;
+    }
+    from = std::fmod(from, 360.0);
+    if (from < 0)
+        from += 360.0;
+    const double to = from + sweep;
+    // Left of the start ray: d0x v - d0y u + margin >= 0; right of the end ray:
+    // d1y u - d1x v + margin >= 0.
+    const RayLimit startRay = Ray(!g.full, -g.d0y, g.margin, g.d0x);
+    const RayLimit endRay = Ray(!g.full, g.d1y, g.margin, -g.d1x);
+    const RayLimit none = Ray(false, 0, 0, 0);
+    // The rows of each half: above the centre (v > 0 or v >= 0) and below.
+    const long long topLast[4] = {CeilUnits(g.cy) - 1, FloorUnits(g.cy), 0, 0};
+    const long long bottomFirst[4] = {0, 0, FloorUnits(g.cy) + 1, CeilUnits(g.cy)};
+    for (int m = (int)std::floor(from / 90.0); m * 90.0 < to; m++) {
+        const double a0 = std::max(from, m * 90.0), a1 = std::min(to, m * 90.0 + 90.0);
+        if (a1 <= a0)
             continue;
-        // The ring's columns: inside the outer circle, not strictly inside the inner one.
-        long long t = WholeRoot(g.outer2 - v2);
-        Span ringSpans[2];
-        int ringCount = 1;
-        ringSpans[0] = {CeilUnits(g.cx - t), FloorUnits(g.cx + t)};
-        if (g.inner2 - 1 - v2 >= 0) {
-            long long h = WholeRoot(g.inner2 - 1 - v2);
-            long long h0 = CeilUnits(g.cx - h), h1 = FloorUnits(g.cx + h);
-            if (h0 <= h1) {
-                ringSpans[1] = {h1 + 1, ringSpans[0].x1};
-                ringSpans[0].x1 = h0 - 1;
-                ringCount = 2;
-            }
-        }
-        Span sector[2];
-        int sectorCount = SectorColumns(g, g.centreY - y, sector);
-        for (int i = 0; i < ringCount; i++)
-            for (int k = 0; k < sectorCount; k++) {
-                Span span = Intersect(ringSpans[i], sector[k]);
-                if (span.x0 <= span.x1)
-                    FillSpan(s, y, span.x0, span.x1, g);
-            }
+        const int quadrant = ((m % 4) + 4) % 4;
+        // The piece's rows: its bounds, within its half.
+        double cosSin[4];
+        ArcEnds((float)a0, (float)(a1 - a0), cosSin);
+        GdiBounds b = ArcBoundsAt(g.centreX, g.centreY, g.r, a0, a1 - a0, reach + 1.0, cosSin);
+        long long y0 = std::max<long long>(b.y0, s.y0), y1 = std::min<long long>(b.y1, s.y1 - 1);
+        if (quadrant < 2)
+            y1 = std::min(y1, topLast[quadrant]);
+        else
+            y0 = std::max(y0, bottomFirst[quadrant]);
+        if (y0 > y1)
+            continue;
+        // A ray cuts the piece where the arc itself ends inside the quadrant.
+        const bool cutStart = !g.full && a0 == from, cutEnd = !g.full && a1 == to;
+        DrawQuadrant(s, g, quadrant, (int)y0, (int)y1, cutStart ? startRay : none,
+                     cutEnd ? endRay : none);
     }
 }
 

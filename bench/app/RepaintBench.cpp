@@ -1,10 +1,19 @@
-// One full repaint of the main window (background erase and PaintGraph) with the largest
-// graph: 99 vertices on the start-up circle, all 9702 arcs, every cost a ten-digit number.
-// Run on the offscreen platform: QT_QPA_PLATFORM=offscreen build/bench/app/repaint_bench
+// One full repaint of the main window (background erase and PaintGraph), at the screen
+// scales 1, 1.5 and 2 (the benchmark's argument, in hundredths): the largest graph, 99
+// vertices on the start-up circle, all 9702 arcs, every cost a ten-digit number; and the
+// sample graph of examples/. The window is moved to an offscreen screen of that scale, as a
+// user moves it between monitors, so the paint is the program's own at that scale.
+// Run: build/bench/app/repaint_bench (on Qt's offscreen platform with three screens of the
+// scales 1, 1.5 and 2, unless QT_QPA_PLATFORM says otherwise).
 #include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -14,9 +23,9 @@
 #include "io/GraphFiles.h"
 #include "win32/win32_testing.h"
 
-// Writes the complete graph as a startup file in a scratch directory and loads it, so
-// the vertices lie exactly where the program's own start-up places them.
-static bool LoadCompleteGraph(void)
+// Loads a startup file of the given text from a scratch directory, so the vertices lie
+// exactly where the program's own start-up places them.
+static bool LoadGraphText(const std::string& text)
 {
     char dir[] = "/tmp/corvalen-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr || chdir(dir) != 0)
@@ -24,18 +33,39 @@ static bool LoadCompleteGraph(void)
     FILE* file = fopen(StartupFileName, "w");
     if (file == nullptr)
         return false;
-    fprintf(file, "%d\n%d\n", MAX_VERTEX, MAX_VERTEX * (MAX_VERTEX - 1));
-    int cost = 1000000000;
-    for (int i = 1; i <= MAX_VERTEX; i++)
-        for (int j = 1; j <= MAX_VERTEX; j++)
-            if (i != j)
-                fprintf(file, "%d %d %d\n", i, j, cost++);
+    fputs(text.c_str(), file);
     fclose(file);
     LoadStartupGraph();
     remove(StartupFileName);
     bool ok = chdir("/") == 0;
     rmdir(dir);
-    return ok && Graph.slotCount == MAX_VERTEX && Graph.arcCount == MAX_VERTEX * (MAX_VERTEX - 1);
+    return ok;
+}
+
+static bool LoadCompleteGraph(void)
+{
+    std::string text = std::to_string(MAX_VERTEX) + "\n" + std::to_string(MAX_VERTEX * (MAX_VERTEX - 1)) + "\n";
+    int cost = 1000000000;
+    for (int i = 1; i <= MAX_VERTEX; i++)
+        for (int j = 1; j <= MAX_VERTEX; j++)
+            if (i != j)
+                text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(cost++) + "\n";
+    return LoadGraphText(text) && Graph.slotCount == MAX_VERTEX
+           && Graph.arcCount == MAX_VERTEX * (MAX_VERTEX - 1);
+}
+
+static bool LoadSampleGraph(void)
+{
+    FILE* file = fopen(CORVALEN_SAMPLE_GRAPH, "r");
+    if (file == nullptr)
+        return false;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    fclose(file);
+    return LoadGraphText(text) && Graph.slotCount > 0;
 }
 
 static HWND OpenWindow(void)
@@ -54,12 +84,30 @@ static HWND OpenWindow(void)
     return window;
 }
 
+// Puts the window on the screen of the given scale; false when there is none.
+static bool MoveToScale(HWND window, double scale)
+{
+    QWidget* widget = static_cast<QWidget*>(W32Widget(window));
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->devicePixelRatio() == scale) {
+            widget->setScreen(screen);
+            W32ProcessEvents();
+            return widget->devicePixelRatioF() == scale;
+        }
+    return false;
+}
+
 // antialiased: 0 aliased, 1 antialiased, -1 the layer's automatic choice (its default).
-static void Repaint(benchmark::State& state, int antialiased)
+static void Repaint(benchmark::State& state, int antialiased, bool (*load)(void))
 {
     HWND window = OpenWindow();
-    if (window == nullptr || !LoadCompleteGraph()) {
+    const double scale = state.range(0) / 100.0;
+    if (window == nullptr || !load()) {
         state.SkipWithError("no window or no graph");
+        return;
+    }
+    if (!MoveToScale(window, scale)) {
+        state.SkipWithError("no screen of that scale");
         return;
     }
     if (antialiased < 0)
@@ -71,19 +119,36 @@ static void Repaint(benchmark::State& state, int antialiased)
     state.counters["arcs"] = Graph.arcCount;
 }
 
-static void BM_FullRepaint(benchmark::State& state) { Repaint(state, 0); }
-static void BM_FullRepaintAntialiased(benchmark::State& state) { Repaint(state, 1); }
-static void BM_FullRepaintAutomatic(benchmark::State& state) { Repaint(state, -1); }
+static void BM_FullRepaint(benchmark::State& state) { Repaint(state, 0, LoadCompleteGraph); }
+static void BM_FullRepaintAntialiased(benchmark::State& state) { Repaint(state, 1, LoadCompleteGraph); }
+static void BM_FullRepaintAutomatic(benchmark::State& state) { Repaint(state, -1, LoadCompleteGraph); }
+static void BM_SampleRepaint(benchmark::State& state) { Repaint(state, -1, LoadSampleGraph); }
 
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FullRepaintAntialiased)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FullRepaintAutomatic)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRepaintAntialiased)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRepaintAutomatic)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Three screens side by side at the scales 1, 1.5 and 2.
+static const char* SCREENS = R"({"screens": [
+  {"name": "one", "x": 0, "y": 0, "width": 1200, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96},
+  {"name": "half", "x": 1200, "y": 0, "width": 1800, "height": 1200, "logicalDpi": 144, "logicalBaseDpi": 96},
+  {"name": "two", "x": 3000, "y": 0, "width": 2400, "height": 1600, "logicalDpi": 192, "logicalBaseDpi": 96}
+]})";
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char config[] = "/tmp/corvalen-screens-XXXXXX";
+    int fd = mkstemp(config);
+    bool written = fd >= 0 && write(fd, SCREENS, strlen(SCREENS)) == (ssize_t)strlen(SCREENS);
+    if (fd >= 0)
+        close(fd);
+    if (written)
+        setenv("QT_QPA_PLATFORM", (std::string("offscreen:configfile=") + config).c_str(), 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (fd >= 0)
+        unlink(config);
     return 0;
 }

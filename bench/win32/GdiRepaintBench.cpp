@@ -2,7 +2,8 @@
 // the complete 99-vertex graph (9702 arcs with ten-digit costs), fast path and QPainter,
 // aliased, antialiased and chosen automatically, on all cores and on two; and the
 // automatic choice's estimate against the antialiased drawing it estimates, for complete
-// graphs of several sizes; and small complete graphs on one, two, four and all threads.
+// graphs of several sizes; each at the screen scales 1, 1.5 and 2 (device pixel ratios); and
+// small complete graphs on one, two, four and all threads.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/win32/gdi_repaint_bench
 // GDI_BENCH_SAVE=dir also writes each variant's picture there as a PNG.
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -55,8 +57,9 @@ const GraphTools& Tools()
     return tools;
 }
 
+// ratio: the image's device pixel ratio, the screen scale the calls are drawn at.
 void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Smoothing smoothing,
-             int threads, int vertices = 99)
+             int threads, int vertices = 99, double ratio = 1.0)
 {
     GdiSetRenderer(renderer);
     GdiSetThreadCount(threads);
@@ -66,7 +69,10 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
         W32SetAntialiasingAuto();
     else
         W32SetAntialiasing(smoothing == Antialiased ? TRUE : FALSE);
-    QImage image(CLIENT_WIDTH, CLIENT_HEIGHT, QImage::Format_RGB32);
+    QImage image((int)std::ceil(CLIENT_WIDTH * ratio), (int)std::ceil(CLIENT_HEIGHT * ratio),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    const QRect client(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT);
     const GraphCalls& calls = Calls(vertices);
     double estimate = 0;
     bool smooth = false;
@@ -76,7 +82,7 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
     for (auto _ : state) {
         image.fill(QColor(0xC8, 0xC8, 0xC8));
         Clock::time_point t0 = Clock::now();
-        HDC dc = GdiCreateImageContext(&image, image.rect());
+        HDC dc = GdiCreateImageContext(&image, client);
         PaintGraphCalls(dc, calls, tools);
         Clock::time_point t1 = Clock::now();
         estimate = GdiAntialiasedCost(dc);
@@ -95,7 +101,7 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
     }
     if (const char* dir = std::getenv("GDI_BENCH_SAVE"))
         image.save(QString::fromUtf8(dir) + "/" + QString::fromUtf8(name) + QString::number(threads)
-                       + ".png");
+                       + "-" + QString::number(ratio) + ".png");
     state.counters["arcs"] = (double)calls.arcs.size();
     state.counters["threads"] = GdiThreadCount();
     // The automatic choice's estimate of antialiased drawing on one core, and its choice.
@@ -106,25 +112,32 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
     W32SetAntialiasingAuto();
 }
 
+// Arguments: threads (0: one per core), then the ratio in hundredths.
+double Ratio(const benchmark::State& state)
+{
+    return state.range(1) / 100.0;
+}
 void BM_FastAliased(benchmark::State& state)
 {
-    Repaint(state, "fast-aliased-", GdiRendererFast, Aliased, (int)state.range(0));
+    Repaint(state, "fast-aliased-", GdiRendererFast, Aliased, (int)state.range(0), 99, Ratio(state));
 }
 void BM_FastAntialiased(benchmark::State& state)
 {
-    Repaint(state, "fast-antialiased-", GdiRendererFast, Antialiased, (int)state.range(0));
+    Repaint(state, "fast-antialiased-", GdiRendererFast, Antialiased, (int)state.range(0), 99,
+            Ratio(state));
 }
 void BM_FastAutomatic(benchmark::State& state)
 {
-    Repaint(state, "fast-automatic-", GdiRendererFast, Automatic, (int)state.range(0));
+    Repaint(state, "fast-automatic-", GdiRendererFast, Automatic, (int)state.range(0), 99,
+            Ratio(state));
 }
 void BM_QPainterAliased(benchmark::State& state)
 {
-    Repaint(state, "qpainter-aliased-", GdiRendererQPainter, Aliased, 1);
+    Repaint(state, "qpainter-aliased-", GdiRendererQPainter, Aliased, 1, 99, Ratio(state));
 }
 void BM_QPainterAntialiased(benchmark::State& state)
 {
-    Repaint(state, "qpainter-antialiased-", GdiRendererQPainter, Antialiased, 1);
+    Repaint(state, "qpainter-antialiased-", GdiRendererQPainter, Antialiased, 1, 99, Ratio(state));
 }
 // A small graph in the automatic mode, which draws it antialiased: more threads must
 // never make it slower. Arguments: vertices, threads (0: one per core).
@@ -133,25 +146,44 @@ void BM_SmallGraph(benchmark::State& state)
     Repaint(state, "small-", GdiRendererFast, Automatic, (int)state.range(1), (int)state.range(0));
 }
 // The estimate against the time: antialiased on one core, complete graphs of n vertices
-// (release_ms is the drawing the estimate stands for).
+// (release_ms is the drawing the estimate stands for). Arguments: n, the ratio in hundredths.
 void BM_EstimateAntialiased(benchmark::State& state)
 {
-    Repaint(state, "estimate-", GdiRendererFast, Antialiased, 1, (int)state.range(0));
+    Repaint(state, "estimate-", GdiRendererFast, Antialiased, 1, (int)state.range(0), Ratio(state));
+}
+// The same for aliased drawing, whose estimate places the bands.
+void BM_EstimateAliased(benchmark::State& state)
+{
+    Repaint(state, "estimate-aliased-", GdiRendererFast, Aliased, 1, (int)state.range(0), Ratio(state));
 }
 
-// Argument: threads (0: one per core).
-BENCHMARK(BM_FastAliased)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FastAntialiased)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FastAutomatic)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+void ThreadsAndRatios(benchmark::internal::Benchmark* b)
+{
+    for (int threads : {0, 2, 1})
+        for (int ratio : {100, 150, 200})
+            b->Args({threads, ratio});
+}
+void GraphsAndRatios(benchmark::internal::Benchmark* b)
+{
+    for (int ratio : {100, 200})
+        for (int n : {7, 20, 30, 36, 40, 50, 70, 99})
+            b->Args({n, ratio});
+}
+
+BENCHMARK(BM_FastAliased)->Apply(ThreadsAndRatios)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FastAntialiased)->Apply(ThreadsAndRatios)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FastAutomatic)->Args({0, 100})->Args({0, 150})->Args({0, 200})->Args({2, 100})->Args({2, 200})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallGraph)
     ->Args({10, 1})->Args({10, 2})->Args({10, 4})->Args({10, 0})
     ->Args({20, 1})->Args({20, 2})->Args({20, 4})->Args({20, 0})
     ->Args({36, 1})->Args({36, 2})->Args({36, 4})->Args({36, 0})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EstimateAntialiased)->Arg(7)->Arg(20)->Arg(30)->Arg(36)->Arg(40)->Arg(50)->Arg(70)->Arg(99)
+BENCHMARK(BM_EstimateAntialiased)->Apply(GraphsAndRatios)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EstimateAliased)->Args({99, 100})->Args({99, 150})->Args({99, 200})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QPainterAliased)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QPainterAntialiased)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QPainterAliased)->Args({1, 100})->Args({1, 200})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QPainterAntialiased)->Args({1, 100})->Args({1, 200})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
