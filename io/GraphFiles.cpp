@@ -455,7 +455,7 @@ void ReadGraphFile(const CommandEffects* mainWindow, const char* fileName)
 // Vertex k of n at angle (k - 1) * 360/n degrees, counter-clockwise from the
 // positive x axis. The roundings to double are where the pixels come from:
 // step and theta are doubles, everything else is x87 extended precision.
-static void LayOutOnCircle(int n)
+void LayOutOnCircle(int n)
 {
     for (int k = 1; k <= n; k++) {
         double step = (double)((long double)360 / n * LAYOUT_PI / 180);

@@ -15,6 +15,10 @@
 // is no regular file of at most MAX_GRAPH_FILE_BYTES, gives the empty graph.
 void LoadStartupGraph(void);
 
+// The start-up load's circle layout: the positions of vertices 1..n, vertex 1 at angle 0 and
+// the numbers counter-clockwise, radius 270 around (300, 300). Changes nothing else.
+void LayOutOnCircle(int n);
+
 // Replaces the graph with the named file, or shows a box and leaves it as it was.
 void ReadGraphFile(const CommandEffects* mainWindow, const char* fileName);
 

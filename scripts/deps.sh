@@ -20,13 +20,13 @@ ensure_packages() {
 # What building the program and its installed files takes, and running it also on a Wayland
 # session without X11 (run.sh installs only these).
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core librsvg2-bin
-                qt6-wayland)
+                qt6-wayland libgraphviz-dev)
 # What the tests, the benchmarks, the fuzzing and the package checks take besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth xdotool x11-utils imagemagick at-spi2-core openbox
                weston dbus-daemon python3-pyatspi
                dpkg-dev file desktop-file-utils appstream lintian libxml2-utils man-db
-               qt6-svg-dev)
+               qt6-svg-dev graphviz texlive-latex-base texlive-pictures poppler-utils)
 
 configure_and_build() {
   # configure_and_build DIR [cmake options...]

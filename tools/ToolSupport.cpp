@@ -4,7 +4,8 @@
 // The readers take Windows-1252 names relative to the working directory, and the start-up
 // load reads only "Corvalen.in" there. So that a tool reads any path, whatever its length or
 // characters, it links the file as "Corvalen.in" in a private temporary folder and reads it
-// from there, then goes back to the working directory it came from.
+// from there, then goes back to the working directory it came from. A graph is written the
+// same way round: saved by the program's writer in such a folder, then copied to its path.
 #include "tools/ToolSupport.h"
 
 #include <fcntl.h>
@@ -96,19 +97,51 @@ static int Failed(ShownBox* message, const std::string& text)
     return EXIT_TOOL_FAILED;
 }
 
+// A fresh private folder under TMPDIR, made and entered; *here keeps the working directory
+// the tool came from. False with the tool's own message when it could not be had.
+static bool EnterPrivateFolder(std::string* folder, int* here, ShownBox* message)
+{
+    const char* tmp = getenv("TMPDIR");
+    *folder = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/corvalen-tool.XXXXXX";
+    *here = -1;
+    if (mkdtemp(&(*folder)[0]) == nullptr) {
+        Failed(message, "Nu se poate crea un director temporar in " + folder->substr(0, folder->rfind('/')));
+        folder->clear();
+        return false;
+    }
+    *here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (*here < 0 || chdir(folder->c_str()) != 0) {
+        Failed(message, "Nu se poate intra in directorul temporar " + *folder);
+        return false;
+    }
+    return true;
+}
+
+// Back to the working directory the tool came from; the private folder goes with the one
+// file named in it. False when the working directory could not be found again.
+static bool LeavePrivateFolder(const std::string& folder, int here, const char* file)
+{
+    bool back = here < 0 || fchdir(here) == 0;
+    if (here >= 0)
+        close(here);
+    if (!folder.empty()) {
+        unlink((folder + "/" + file).c_str());
+        rmdir(folder.c_str());
+    }
+    return back;
+}
+
 int ReadGraphArgument(const char* path, GraphReading reading, ShownBox* message)
 {
     std::string target = AbsolutePath(path);
     if (target.empty())
         return Failed(message, "Directorul de lucru nu poate fi aflat");
-    const char* tmp = getenv("TMPDIR");
-    std::string folder = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/corvalen-tool.XXXXXX";
-    if (mkdtemp(&folder[0]) == nullptr)
-        return Failed(message, "Nu se poate crea un director temporar in " + folder.substr(0, folder.rfind('/')));
-    std::string link = folder + "/" + StartupFileName;
-    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string folder;
+    int here;
     int result = EXIT_TOOL_OK;
-    if (symlink(target.c_str(), link.c_str()) != 0 || here < 0 || chdir(folder.c_str()) != 0) {
+    if (!EnterPrivateFolder(&folder, &here, message)) {
+        result = EXIT_TOOL_FAILED;
+    } else if (symlink(target.c_str(), StartupFileName) != 0) {
         result = Failed(message, "Fisierul nu poate fi dat cititorului: " + std::string(path));
     } else {
         ReaderBox = message;
@@ -130,12 +163,51 @@ int ReadGraphArgument(const char* path, GraphReading reading, ShownBox* message)
                 LoadStartupGraph();
             }
         }
-        if (fchdir(here) != 0 && result == EXIT_TOOL_OK)
-            result = Failed(message, "Directorul de lucru nu mai poate fi regasit");
     }
-    if (here >= 0)
-        close(here);
-    unlink(link.c_str());
-    rmdir(folder.c_str());
+    if (!LeavePrivateFolder(folder, here, StartupFileName) && result == EXIT_TOOL_OK)
+        result = Failed(message, "Directorul de lucru nu mai poate fi regasit");
     return result;
+}
+
+int WriteGraphArgument(const char* path, std::string* problem)
+{
+    // The writer saves under a plain name in a private folder; its bytes are then copied to path.
+    static const char SAVED[] = "graf.txt";
+    ShownBox message;
+    std::string folder, bytes;
+    int here;
+    bool saved = false;
+    if (EnterPrivateFolder(&folder, &here, &message)) {
+        saved = SaveGraphFile(SAVED);
+        FILE* f = saved ? fopen(SAVED, "rb") : nullptr;
+        if (f != nullptr) {
+            char buffer[65536];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+                bytes.append(buffer, n);
+            saved = ferror(f) == 0;
+            fclose(f);
+        } else {
+            saved = false;
+        }
+        if (!saved)
+            message.text = "Graful nu a putut fi scris in directorul temporar " + folder;
+    }
+    if (!LeavePrivateFolder(folder, here, SAVED)) {
+        *problem = "Directorul de lucru nu mai poate fi regasit";
+        return EXIT_TOOL_FAILED;
+    }
+    if (!saved) {
+        *problem = message.text;
+        return EXIT_TOOL_FAILED;
+    }
+    FILE* out = fopen(path, "wb");
+    bool written = out != nullptr && fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out != nullptr && fclose(out) != 0)
+        written = false;
+    if (!written) {
+        *problem = std::string("Graful nu a putut fi scris in ") + path;
+        return EXIT_TOOL_FAILED;
+    }
+    return EXIT_TOOL_OK;
 }

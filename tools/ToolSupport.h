@@ -30,6 +30,11 @@ enum GraphReading {
 // EXIT_TOOL_FAILED with the tool's own message when the file could not be handed to the reader.
 int ReadGraphArgument(const char* path, GraphReading reading, ShownBox* message);
 
+// Writes the one graph record to path (any name, relative to the working directory) as the
+// "Salvare" button writes it, through the program's own writer. Returns EXIT_TOOL_OK, or
+// EXIT_TOOL_FAILED with the tool's own message in *problem.
+int WriteGraphArgument(const char* path, std::string* problem);
+
 // The program's Windows-1252 text as UTF-8.
 std::string Utf8(const char* ansi);
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The tools as installed: "cmake --install" into a scratch prefix puts both programs in
-# bin/ and both manual pages, compressed, in share/man/man1; the installed programs run,
+# The tools as installed: "cmake --install" into a scratch prefix puts the programs in
+# bin/ and their manual pages, compressed, in share/man/man1; the installed programs run,
 # and the pages render without a warning and carry the version.
 #   install.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -14,7 +14,7 @@ scratch=$(mktemp -d /tmp/corvalen-tools-install.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
   fail "cmake --install failed: $(tail -3 "$scratch/install.log")"
-for tool in corvalen-steps corvalen-picture; do
+for tool in corvalen-steps corvalen-picture corvalen-convert; do
   program="$scratch/prefix/bin/$tool"
   [ -x "$program" ] || fail "$tool is not installed in bin/"
   want="$tool (Corvalen)${version:+ $version}"
