@@ -6,19 +6,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include <string>
 
 #include "draw/ArcGeometry.h"
 #include "graph/GraphStore.h"
 #include "io/GraphFiles.h"
-
-static bool EndsWith(const char* s, const char* suffix)
-{
-    size_t n = strlen(s), m = strlen(suffix);
-    return n >= m && strcasecmp(s + n - m, suffix) == 0;
-}
+#include "tools/ToolSupport.h"
 
 GraphFormat FormatOfName(const char* path)
 {
@@ -28,7 +22,7 @@ GraphFormat FormatOfName(const char* path)
     } EXTENSIONS[] = {{".txt", FormatOwn},         {".in", FormatOwn},    {".dot", FormatDot}, {".gv", FormatDot},
                       {".graphml", FormatGraphml}, {".tikz", FormatTikz}, {".tex", FormatTikz}};
     for (const auto& e : EXTENSIONS)
-        if (EndsWith(path, e.extension))
+        if (EndsWithIgnoringCase(path, e.extension))
             return e.format;
     return FormatNone;
 }

@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <vector>
@@ -46,6 +47,37 @@ std::string BoxBlock(const ShownBox& box)
     if (block.empty() || block.back() != '\n')
         block += '\n';
     return block;
+}
+
+int ToolUsageError(const char* tool, const std::string& problem, const char* usage)
+{
+    fprintf(stderr, "%s: %s\n%s", tool, problem.c_str(), usage);
+    return EXIT_TOOL_USAGE;
+}
+
+int ToolProblem(const char* tool, const std::string& problem, int status)
+{
+    fprintf(stderr, "%s: %s\n", tool, problem.c_str());
+    return status;
+}
+
+bool AnswerHelpOrVersion(const char* arg, const char* tool, const char* usage, const char* help, int* status)
+{
+    if (strcmp(arg, "--help") == 0)
+        printf("%s\n%s", usage, help);
+    else if (strcmp(arg, "--version") == 0)
+        printf("%s\n", VersionLine(tool).c_str());
+    else
+        return false;
+    *status = fflush(stdout) == 0 && !ferror(stdout) ? EXIT_TOOL_OK
+                                                     : ToolProblem(tool, "iesirea nu a putut fi scrisa", EXIT_TOOL_FAILED);
+    return true;
+}
+
+bool EndsWithIgnoringCase(const char* s, const char* suffix)
+{
+    size_t n = strlen(s), m = strlen(suffix);
+    return n >= m && strcasecmp(s + n - m, suffix) == 0;
 }
 
 // ---- the reader's window: it only shows boxes ------------------------------------------

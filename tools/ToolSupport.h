@@ -41,6 +41,20 @@ std::string Utf8(const char* ansi);
 // "NAME (Corvalen) VERSION", or without the version when the build did not give one.
 std::string VersionLine(const char* toolName);
 
+// "TOOL: problem" on standard error, then the usage; returns EXIT_TOOL_USAGE.
+int ToolUsageError(const char* tool, const std::string& problem, const char* usage);
+
+// "TOOL: problem" on standard error; returns status.
+int ToolProblem(const char* tool, const std::string& problem, int status);
+
+// --help prints the usage, a blank line and the help; --version the version line. True when
+// arg was one of them, with *status EXIT_TOOL_OK, or EXIT_TOOL_FAILED when standard output
+// could not be written.
+bool AnswerHelpOrVersion(const char* arg, const char* tool, const char* usage, const char* help, int* status);
+
+// True when s ends in suffix, ASCII letter case ignored: a file's extension.
+bool EndsWithIgnoringCase(const char* s, const char* suffix);
+
 // Prints a box as the tools print every box: "[caption]", then the text, ending in a line break.
 std::string BoxBlock(const ShownBox& box);
 

@@ -39,20 +39,7 @@ static const char HELP[] =
 
 static int UsageError(const std::string& problem)
 {
-    fprintf(stderr, "%s: %s\n%s", TOOL, problem.c_str(), USAGE);
-    return EXIT_TOOL_USAGE;
-}
-
-static int Refused(const std::string& reason)
-{
-    fprintf(stderr, "%s: %s\n", TOOL, reason.c_str());
-    return EXIT_TOOL_REFUSED;
-}
-
-static int Failure(const std::string& problem)
-{
-    fprintf(stderr, "%s: %s\n", TOOL, problem.c_str());
-    return EXIT_TOOL_FAILED;
+    return ToolUsageError(TOOL, problem, USAGE);
 }
 
 // Fills the graph record from the input; EXIT_TOOL_OK or the exit status of the refusal.
@@ -70,7 +57,7 @@ static int ReadInput(const char* path, GraphFormat format, GraphReading reading)
     bool read = format == FormatDot ? ReadDotFile(path, &graph, &refusal) : ReadGraphmlFile(path, &graph, &refusal);
     std::vector<std::string> notes;
     if (!read || !PlaceForeignGraph(graph, &notes, &refusal))
-        return Refused(refusal);
+        return ToolProblem(TOOL, refusal, EXIT_TOOL_REFUSED);
     for (const std::string& note : notes)
         fprintf(stderr, "%s: nota: %s\n", TOOL, note.c_str());
     return EXIT_TOOL_OK;
@@ -81,31 +68,28 @@ static int WriteOutput(const char* path, GraphFormat format)
     if (format == FormatOwn) {
         std::string problem;
         int written = WriteGraphArgument(path, &problem);
-        return written == EXIT_TOOL_OK ? written : Failure(problem);
+        return written == EXIT_TOOL_OK ? written : ToolProblem(TOOL, problem, EXIT_TOOL_FAILED);
     }
     std::string text = format == FormatDot ? DotText() : format == FormatGraphml ? GraphmlText() : TikzText();
     QSaveFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), (qint64)text.size()) != (qint64)text.size() ||
         !file.commit())
-        return Failure(std::string("iesirea nu a putut fi scrisa in ") + path);
+        return ToolProblem(TOOL, std::string("iesirea nu a putut fi scrisa in ") + path, EXIT_TOOL_FAILED);
     return EXIT_TOOL_OK;
 }
 
 int main(int argc, char** argv)
 {
     GraphReading reading = ReadAsCitire;
+    int status;
     std::vector<const char*> operands;
     bool options = true;
     for (int a = 1; a < argc; a++) {
         const char* arg = argv[a];
         if (options && strcmp(arg, "--") == 0) {
             options = false;
-        } else if (options && strcmp(arg, "--help") == 0) {
-            printf("%s\n%s", USAGE, HELP);
-            return fflush(stdout) == 0 ? EXIT_TOOL_OK : EXIT_TOOL_FAILED;
-        } else if (options && strcmp(arg, "--version") == 0) {
-            printf("%s\n", VersionLine(TOOL).c_str());
-            return fflush(stdout) == 0 ? EXIT_TOOL_OK : EXIT_TOOL_FAILED;
+        } else if (options && AnswerHelpOrVersion(arg, TOOL, USAGE, HELP, &status)) {
+            return status;
         } else if (options && strcmp(arg, "--startup") == 0) {
             reading = ReadAsStartup;
         } else if (options && arg[0] == '-' && arg[1] != '\0') {

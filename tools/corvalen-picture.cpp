@@ -60,20 +60,12 @@ static void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& me
 
 static int UsageError(const std::string& problem)
 {
-    fprintf(stderr, "%s: %s\n%s", TOOL, problem.c_str(), USAGE);
-    return EXIT_TOOL_USAGE;
+    return ToolUsageError(TOOL, problem, USAGE);
 }
 
 static int Failure(const std::string& problem)
 {
-    fprintf(stderr, "%s: %s\n", TOOL, problem.c_str());
-    return EXIT_TOOL_FAILED;
-}
-
-static bool EndsWith(const char* s, const char* suffix)
-{
-    size_t n = strlen(s), m = strlen(suffix);
-    return n >= m && strcasecmp(s + n - m, suffix) == 0;
+    return ToolProblem(TOOL, problem, EXIT_TOOL_FAILED);
 }
 
 static int WritePng(const char* path, double scale)
@@ -119,6 +111,7 @@ static int WriteSvg(const char* path, double scale, bool crisp)
 int main(int argc, char** argv)
 {
     double scale = 1;
+    int status;
     enum { AntialiasAuto, AntialiasOn, AntialiasOff } antialias = AntialiasAuto;
     GraphReading reading = ReadAsCitire;
     std::vector<const char*> operands;
@@ -139,12 +132,8 @@ int main(int argc, char** argv)
         const char* v;
         if (options && strcmp(arg, "--") == 0) {
             options = false;
-        } else if (options && strcmp(arg, "--help") == 0) {
-            printf("%s\n%s", USAGE, HELP);
-            return fflush(stdout) == 0 ? EXIT_TOOL_OK : EXIT_TOOL_FAILED;
-        } else if (options && strcmp(arg, "--version") == 0) {
-            printf("%s\n", VersionLine(TOOL).c_str());
-            return fflush(stdout) == 0 ? EXIT_TOOL_OK : EXIT_TOOL_FAILED;
+        } else if (options && AnswerHelpOrVersion(arg, TOOL, USAGE, HELP, &status)) {
+            return status;
         } else if (options && strcmp(arg, "--startup") == 0) {
             reading = ReadAsStartup;
         } else if (options && (v = value("--scale"))) {
@@ -170,8 +159,8 @@ int main(int argc, char** argv)
     if (operands.size() != 2)
         return UsageError("cere FISIER si IESIRE");
     const char* out = operands[1];
-    bool svg = EndsWith(out, ".svg");
-    if (!svg && !EndsWith(out, ".png"))
+    bool svg = EndsWithIgnoringCase(out, ".svg");
+    if (!svg && !EndsWithIgnoringCase(out, ".png"))
         return UsageError(std::string("IESIRE se termina in .png sau .svg: ") + out);
 
     ShownBox problem;

@@ -397,8 +397,7 @@ static QJsonObject RoyFloydJson(int costs[VERTEX_SLOTS][VERTEX_SLOTS])
 
 static int UsageError(const char* problem)
 {
-    fprintf(stderr, "%s: %s\n%s", TOOL, problem, USAGE);
-    return EXIT_TOOL_USAGE;
+    return ToolUsageError(TOOL, problem, USAGE);
 }
 
 static bool PositiveNumber(const char* s, int* value)
@@ -426,17 +425,15 @@ int main(int argc, char** argv)
     bool json = false;
     GraphReading reading = ReadAsCitire;
     int cancelAt = 0;
+    int status;
     std::vector<const char*> operands;
     bool options = true;
     for (int a = 1; a < argc; a++) {
         const char* arg = argv[a];
         if (options && strcmp(arg, "--") == 0) {
             options = false;
-        } else if (options && strcmp(arg, "--help") == 0) {
-            printf("%s\n%s", USAGE, HELP);
-            return WriteOut("");
-        } else if (options && strcmp(arg, "--version") == 0) {
-            return WriteOut(VersionLine(TOOL) + "\n");
+        } else if (options && AnswerHelpOrVersion(arg, TOOL, USAGE, HELP, &status)) {
+            return status;
         } else if (options && strcmp(arg, "--json") == 0) {
             json = true;
         } else if (options && strcmp(arg, "--startup") == 0) {
