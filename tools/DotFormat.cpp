@@ -64,6 +64,8 @@ static bool ParsePosition(const char* text, double* x, double* y)
 
 bool ReadDotFile(const char* path, ForeignGraph* graph, std::string* refusal)
 {
+    if (!IsReadableGraphFile(path, refusal))
+        return false;
     FILE* f = fopen(path, "r");
     if (f == nullptr) {
         *refusal = std::string("fisierul nu poate fi deschis: ") + path;

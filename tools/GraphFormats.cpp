@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -25,6 +26,20 @@ GraphFormat FormatOfName(const char* path)
         if (EndsWithIgnoringCase(path, e.extension))
             return e.format;
     return FormatNone;
+}
+
+bool IsReadableGraphFile(const char* path, std::string* refusal)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        *refusal = std::string("fisierul nu poate fi deschis: ") + path;
+    else if (!S_ISREG(st.st_mode))
+        *refusal = std::string("nu este un fisier obisnuit: ") + path;
+    else if (st.st_size > MAX_GRAPH_FILE_BYTES)
+        *refusal = std::string("fisierul este prea mare pentru un graf (peste 16 MiB): ") + path;
+    else
+        return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- placing a foreign graph

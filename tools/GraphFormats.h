@@ -43,6 +43,10 @@ struct ForeignGraph {
     int slotCount = 0;                        // the slot count Corvalen wrote, 0 when the file gives none
 };
 
+// True when path names a regular file of at most MAX_GRAPH_FILE_BYTES, the files the program
+// itself reads; otherwise false with the reason in *refusal.
+bool IsReadableGraphFile(const char* path, std::string* refusal);
+
 // Read path into *graph. False with the reason in *refusal when the file cannot be read or
 // is not a well-formed file of its format.
 bool ReadDotFile(const char* path, ForeignGraph* graph, std::string* refusal);

@@ -10,7 +10,6 @@
 #include <QXmlStreamWriter>
 
 #include "graph/GraphStore.h"
-#include "io/GraphFiles.h"
 #include "tools/GraphFormats.h"
 
 // ---------------------------------------------------------------- reading
@@ -72,13 +71,11 @@ bool ToNumber(const QString& text, double* value)
 
 bool ReadGraphmlFile(const char* path, ForeignGraph* graph, std::string* refusal)
 {
+    if (!IsReadableGraphFile(path, refusal))
+        return false;
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::ReadOnly)) {
         *refusal = std::string("fisierul nu poate fi deschis: ") + path;
-        return false;
-    }
-    if (file.size() > MAX_GRAPH_FILE_BYTES) {
-        *refusal = std::string("fisierul este prea mare pentru un graf (peste 16 MiB): ") + path;
         return false;
     }
     QXmlStreamReader xml(&file);

@@ -19,6 +19,7 @@
 #include <QXmlStreamReader>
 
 #include "graph/GraphStore.h"
+#include "io/GraphFiles.h"
 #include "tests/tools/ToolRun.h"
 
 namespace {
@@ -499,11 +500,15 @@ TEST_F(ConvertTest, GraphsCorvalenCannotHoldAreRefused)
          "<node id=\"a\"><data key=\"x\">1</data><data key=\"y\">up</data></node></graph></graphml>",
          "pozitia varfului a nu este numerica"},
         {"a missing file", "missing.dot", "", "fisierul nu poate fi deschis"},
+        {"a folder", "folder.graphml", "", "nu este un fisier obisnuit"},
+        {"too large", "large.dot", std::string(MAX_GRAPH_FILE_BYTES + 1, ' '), "fisierul este prea mare pentru un graf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string in = dir.Path(c.file);
-        if (std::string(c.name) != "a missing file")
+        if (std::string(c.name) == "a folder")
+            ASSERT_EQ(mkdir(in.c_str(), 0700), 0);
+        else if (std::string(c.name) != "a missing file")
             WriteTextFile(in, c.text);
         ToolResult r = Convert({in, "out.txt"});
         EXPECT_EQ(r.exitCode, 2);
