@@ -21,8 +21,9 @@ ensure_packages() {
 # session without X11 (run.sh installs only these).
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core librsvg2-bin
                 qt6-wayland libgraphviz-dev)
-# What the tests, the benchmarks, the fuzzing and the package checks take besides.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+# What the tests, the benchmarks, the fuzzing and the package checks take besides (llvm puts
+# llvm-symbolizer on PATH, so that a sanitizer or fuzzer report names functions and lines).
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev llvm
                xvfb xauth xdotool x11-utils imagemagick at-spi2-core openbox
                weston dbus-daemon python3-pyatspi
                dpkg-dev file desktop-file-utils appstream lintian libxml2-utils man-db
