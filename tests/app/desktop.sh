@@ -105,8 +105,10 @@ for control in "Cost arc:|836|480|70|20" "Vârf start:|836|515|70|20" "Dijkstra|
   IFS='|' read -r name x y w h <<<"$control"
   crop=(convert "$scratch/screen.png" -crop "${w}x$h+$((main_x + x))+$((main_y + y))" -colorspace gray)
   darkest=$("${crop[@]}" -format '%[fx:round(minima*255)]' info:)
-  background=$("${crop[@]}" -format %c histogram:info:- | sort -rn | head -1 |
-    sed -E 's/^ *[0-9]+: *\(([0-9.]+).*/\1/')   # the commonest grey: what the text lies on
+  # The commonest grey: what the text lies on. sed reads sort's whole output (head would
+  # close the pipe early, and under pipefail sort's SIGPIPE would end the script).
+  background=$("${crop[@]}" -format %c histogram:info:- | sort -rn |
+    sed -nE '1s/^ *[0-9]+: *\(([0-9.]+).*/\1/p')
   ratio=$(awk -v a="$(luminance "$darkest")" -v b="$(luminance "${background%.*}")" \
     'BEGIN { printf "%.2f", (b + 0.05) / (a + 0.05) }')
   echo "disabled \"$name\": darkest grey $darkest on $background, contrast $ratio"
