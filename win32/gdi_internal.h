@@ -19,7 +19,8 @@
 //   3. gdi.cpp            the public call: its recording line, then AddXxxCommand or PainterXxx
 //   4. gdi_commands.cpp   AddXxxCommand: the command, its bounds, its cost added
 //   5. gdi_antialias.cpp  its case in CommandCost (the automatic choice and the bands use it)
-//   6. gdi_bands.cpp      its case in DrawCommand
+//   6. gdi_bands.cpp      its case in DrawCommand (positions arrive in device pixels, scaled
+//                         by the Add call with DevicePoint or DeviceEdge)
 //   7. gdi_raster.h/.cpp  the rasteriser function that DrawCommand calls
 //   8. gdi_qpainter.cpp   PainterXxx
 #ifndef CORVALEN_GDI_INTERNAL_H

@@ -51,6 +51,8 @@ void W32ClearRecording(HDC dc);
 
 // An image device context of the given size, filled white, with the paint defaults.
 HDC W32CreateImageDC(int width, int height);
+// A pixel of the context's image, in the image's device pixels (the calls' pixels times
+// the image's pixel ratio).
 COLORREF W32GetPixel(HDC dc, int x, int y);
 BOOL W32SaveImage(HDC dc, const char* pngPath);
 void W32DeleteDC(HDC dc);
@@ -60,9 +62,10 @@ BOOL W32DeleteObject(HGDIOBJ object);
 // Antialiasing of the contexts made from now on. By default it is automatic: each paint is
 // drawn antialiased when its calls are small enough to be drawn so within half a 16 ms frame
 // on two cores, else aliased, decided at release from the calls alone (never the clip or the
-// thread count). The largest graph (99 vertices, 9702 arcs) repaints antialiased in about
-// 23 ms on 15 cores and 53 ms on two, over one frame, so it is drawn aliased, while smaller
-// graphs are smooth. W32SetAntialiasing forces it on or off; W32SetAntialiasingAuto goes back
+// thread count), counted in the device pixels of the image's scale. The largest graph (99
+// vertices, 9702 arcs) repaints antialiased in about 23 ms on 15 cores and 53 ms on two, over
+// one frame, so it is drawn aliased, while smaller graphs are smooth; at scale 2 a graph has
+// four times the pixels, and complete graphs of about 15 vertices and more are drawn aliased. W32SetAntialiasing forces it on or off; W32SetAntialiasingAuto goes back
 // to the automatic choice.
 void W32SetAntialiasing(BOOL on);
 void W32SetAntialiasingAuto(void);
