@@ -149,23 +149,55 @@ void DrawQuadrant(const GdiSurface& s, const RingRows& g, int quadrant, int yFro
             long long u = x * GDI_RING_UNITS - cx;
             return u * u;
         };
+        // Each boundary steps from where it was on the row before to its exact place; where
+        // it moves more than a few columns (a large circle near its top or bottom), or on
+        // the first row, it is placed from the root and the steps then settle it.
+        const int FEW = 16;
+        // Inside the outer circle: u^2 <= outerRoom, for columns from the first out.
+        auto settleOuter = [&](long long x) {
+            x = std::max(x, first - 1);
+            for (int k = 0; k < FEW; k++) {
+                if (u2(x + 1) <= outerRoom)
+                    x++;
+                else if (x >= first && u2(x) > outerRoom)
+                    x--;
+                else
+                    return x;
+            }
+            x = std::max(FloorUnits(cx + WholeRoot(outerRoom)), first - 1);
+            while (u2(x + 1) <= outerRoom)
+                x++;
+            while (x >= first && u2(x) > outerRoom)
+                x--;
+            return x;
+        };
+        // Strictly inside the inner circle: u^2 < innerRoom; the first column outside.
+        auto settleInner = [&](long long x) {
+            if (innerRoom <= 0)
+                return first;
+            x = std::max(x, first);
+            for (int k = 0; k < FEW; k++) {
+                if (x > first && u2(x - 1) >= innerRoom)
+                    x--;
+                else if (u2(x) < innerRoom)
+                    x++;
+                else
+                    return x;
+            }
+            x = std::max(FloorUnits(cx + WholeRoot(innerRoom - 1)) + 1, first);
+            while (x > first && u2(x - 1) >= innerRoom)
+                x--;
+            while (u2(x) < innerRoom)
+                x++;
+            return x;
+        };
         if (!started) {
             out = FloorUnits(cx + WholeRoot(outerRoom));
             in = innerRoom > 0 ? FloorUnits(cx + WholeRoot(innerRoom - 1)) + 1 : first;
             started = true;
         }
-        // Inside the outer circle: u^2 <= outerRoom, for columns from the first out.
-        out = std::max(out, first - 1);
-        while (u2(out + 1) <= outerRoom)
-            out++;
-        while (out >= first && u2(out) > outerRoom)
-            out--;
-        // Strictly inside the inner circle: u^2 < innerRoom.
-        in = std::max(in, first);
-        while (in > first && u2(in - 1) >= innerRoom)
-            in--;
-        while (u2(in) < innerRoom)
-            in++;
+        out = settleOuter(out);
+        in = settleInner(in);
         long long lo = in, hi = out;
         if (mirrored) {
             lo = -out;
