@@ -193,8 +193,15 @@ bool LimitsOf(const GdiSurface& s, const GdiArcShape& shape, const Octant& o, in
     double low = inner * inner - jh * jh, high = outer * outer - jl * jl;
     if (high < 0)
         return false;
-    aLo = std::max({aLo, walk.aFrom, low > 0 ? (int)std::sqrt(low) - 1 : 0, 0});
-    aHi = std::min({aHi, walk.aTo, (int)std::sqrt(high) + 1});
+    aLo = std::max({aLo, walk.aFrom, 0});
+    aHi = std::min(aHi, walk.aTo);
+    // The square roots only where they can bind: sqrt(low) <= aLo + 1 cannot raise aLo,
+    // sqrt(high) >= aHi cannot lower aHi (the squares are exact, the roots rounded
+    // correctly, so the comparisons agree with the roots').
+    if (low > 0 && low > (aLo + 1.0) * (aLo + 1.0))
+        aLo = std::max(aLo, (int)std::sqrt(low) - 1);
+    if (high < (double)aHi * aHi || aHi < 0)
+        aHi = std::min(aHi, (int)std::sqrt(high) + 1);
     if (!OwnedMajor(o, 0))
         aLo = std::max(aLo, 1);
     if (aLo > aHi)
@@ -232,68 +239,136 @@ inline void StampInside(const GdiSurface& s, int x, int y, int width, int lo, ui
     }
 }
 
-// One step of a along the circle: the rounded minor at a from the one at a - 1, with excess
-// = 4 (r^2 - a^2) - (2j - 1)^2 kept up to date. The minor falls by at most one a step
-// inside an octant, so that step is taken without a branch (both outcomes computed, one
-// kept): the loop-carried work is a subtraction, a comparison and a selection. The loop
-// after it catches the rare second step at the diagonal.
-inline void CircleStep(int a, long long* excess, int* j)
+// How many steps ahead a walk asks for the pixels it will reach: a walk along the sides of
+// a circle reaches a new row, so a new line of memory, at nearly every step, and the request
+// lets those lines arrive while the steps before them are drawn. The pixel so many steps
+// along the major axis lies on the same row and near the same column as the one the walk
+// will draw there.
+const int PREFETCH_STEPS = 8;
+
+inline void Prefetch(const uint32_t* p)
 {
-    long long e1 = *excess - (8LL * a - 4);
-    int down = (e1 <= 0) & (*j > 0);
-    // A mask rather than a selection, which the compiler would make a branch.
-    *excess = e1 + (-(long long)down & (8LL * (*j - 1)));
-    *j -= down;
-    while (*excess <= 0 && *j > 0) {
-        --*j;
-        *excess += 8LL * *j;
+    __builtin_prefetch(p, 1, 3);
+}
+
+// The walk's place on the circle: the major coordinate a, the rounded minor j with
+// excess = 4 (r^2 - a^2) - (2j - 1)^2 kept up to date, and the pixel's offset
+// in memory, all moved by additions. The minor falls by at most one a step inside an
+// octant, so that step is taken without a branch, as a mask over both outcomes: kept less
+// one, the excess falls below zero exactly when the minor falls, and its sign, shifted
+// across the word, is the mask, so the loop-carried work is a subtraction, a shift, an
+// "and" and an addition. The rare second step at the diagonal takes the loop after it.
+// The minor's own fall stops at zero only where the walk may reach it (GUARD).
+struct WalkPlace {
+    int a, j;
+    long long below;   // excess - 1
+    long long da, dj;  // da = 8a - 4 at the next a, dj = 8 (j - 1)
+    ptrdiff_t offset;
+    int x, y;
+    long long e;       // a^2 + j^2 - r^2, for the antialiased ring
+};
+
+inline void StartPlace(WalkPlace* w, long long r, int a)
+{
+    long long excess;
+    w->a = a;
+    w->j = (int)CircleMinor(r, a, &excess);
+    w->below = excess - 1;
+    w->da = 8LL * a - 4;
+    w->dj = 8LL * (w->j - 1);
+}
+
+template <bool TRACK_XY, bool GUARD, bool TRACK_E = false>
+inline void WalkStep(WalkPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ, int xA, int yA, int xJ, int yJ)
+{
+    w->a++;
+    w->da += 8;
+    if (TRACK_E)
+        w->e += 2LL * w->a - 1;
+    long long t = w->below - w->da;   // excess after the a step, less one
+    long long m = t >> 63;            // all ones when the minor falls
+    if (GUARD)
+        m &= -(long long)(w->j > 0);
+    w->below = t + (m & w->dj);
+    w->dj -= m & 8;
+    if (TRACK_E)
+        w->e += m & (1 - 2LL * w->j);
+    w->j += (int)m;
+    w->offset += stepA + (m & stepJ);
+    if (TRACK_XY) {
+        w->x += xA + ((int)m & xJ);
+        w->y += yA + ((int)m & yJ);
+    }
+    if (w->below < 0) {
+        while (w->below < 0 && w->j > 0) {
+            --w->j;
+            w->below += 8LL * w->j;
+            w->offset += stepJ;
+            if (TRACK_E)
+                w->e -= 2LL * w->j + 1;
+            if (TRACK_XY) {
+                w->x += xJ;
+                w->y += yJ;
+            }
+        }
+        w->dj = 8LL * (w->j - 1);
     }
 }
 
 // An aliased walk: one pixel (or stamp) per step of a, at the circle's rounded minor.
 // W is the pen's width when 1 or 2 (a 2-pixel pen's stamp is the pixel and the three to
-// its right and below), else 0.
+// its right and below), else 0. The minor j stays at least 1 while the walk is in its
+// octant (j >= a, and j = r at a = 0), so every pixel it reaches is the octant's own.
 template <bool A_IS_U, int W>
 void WalkAliasedIn(const GdiSurface& s, const GdiArcShape& shape, const Octant& o,
                    const WalkLimits& l, int lo)
 {
-    long long excess;
-    int j = (int)CircleMinor(shape.r, l.aLo, &excess);
     const int cx = shape.cx, cy = shape.cy, su = o.su, sv = o.sv, width = shape.width;
     const uint32_t color = shape.color;
-    const unsigned jSpan = (unsigned)(l.jHi - l.jLo);
-    const int jLo = l.jLo, aLo = l.aLo, aHi = l.aHi;
-    const bool zeroMinorOwned = !(A_IS_U && sv < 0);
+    const int jLo = l.jLo, jHi = l.jHi, aHi = l.aHi;
+    const int past = A_IS_U ? 0 : 1;   // j - a below this: past the diagonal
     // In locals: the pixel stores could otherwise alias the surface's fields.
     uint32_t* const bits = s.bits;
     const ptrdiff_t stride = s.stride;
+    // The steps of x and y along a, and for the minor falling by one.
+    const int xA = A_IS_U ? su : 0, yA = A_IS_U ? 0 : -sv;
+    const int xJ = A_IS_U ? 0 : -su, yJ = A_IS_U ? sv : 0;
+    const ptrdiff_t stepA = xA + yA * stride, stepJ = xJ + yJ * stride;
+    const ptrdiff_t ahead = PREFETCH_STEPS * stepA;
     // A 2-pixel stamp wholly inside the surface: its top-left in [x0, x1 - 2] x [y0, y1 - 2].
     const unsigned xSpan = (unsigned)(s.x1 - 2 - s.x0), ySpan = (unsigned)(s.y1 - 2 - s.y0);
     const int sx0 = s.x0, sy0 = s.y0;
     const bool roomy = s.x1 - s.x0 >= 2 && s.y1 - s.y0 >= 2;
-    for (int a = aLo; a <= aHi; a++) {
-        if (a > aLo)
-            CircleStep(a, &excess, &j);
-        if (A_IS_U ? j < a : j <= a)
-            break;   // past the diagonal: the rest belongs to the next octant
-        if ((unsigned)(j - jLo) > jSpan || (j == 0 && !zeroMinorOwned)) {
-            if (j < jLo)
-                break;   // the minor only falls: the walk has left the surface's rows
-            continue;
+    WalkPlace w;
+    StartPlace(&w, shape.r, l.aLo);
+    w.x = A_IS_U ? cx + su * w.a : cx + su * w.j;
+    w.y = A_IS_U ? cy - sv * w.j : cy - sv * w.a;
+    w.offset = (ptrdiff_t)w.y * stride + w.x;
+    for (;;) {
+        if (w.j - w.a < past)
+            return;   // past the diagonal: the rest belongs to the next octant
+        if (w.j <= jHi) {
+            if (w.j < jLo)
+                return;   // the minor only falls: the walk has left the surface's rows
+            if (W == 1) {
+                bits[w.offset] = color;   // the limits keep it inside
+                Prefetch(bits + w.offset + ahead);
+            } else if (W == 2 && roomy && (unsigned)(w.x - sx0) <= xSpan
+                       && (unsigned)(w.y - sy0) <= ySpan) {
+                uint32_t* p = bits + w.offset;
+                p[0] = color;
+                p[1] = color;
+                p[stride] = color;
+                p[stride + 1] = color;
+                Prefetch(p + ahead);
+                Prefetch(p + ahead + stride);
+            } else {
+                StampInside(s, w.x, w.y, width, lo, color);
+            }
         }
-        int x = A_IS_U ? cx + su * a : cx + su * j;
-        int y = A_IS_U ? cy - sv * j : cy - sv * a;
-        if (W == 1) {
-            bits[(ptrdiff_t)y * stride + x] = color;   // the limits keep it inside
-        } else if (W == 2 && roomy && (unsigned)(x - sx0) <= xSpan && (unsigned)(y - sy0) <= ySpan) {
-            uint32_t* p = bits + (ptrdiff_t)y * stride + x;
-            p[0] = color;
-            p[1] = color;
-            p[stride] = color;
-            p[stride + 1] = color;
-        } else {
-            StampInside(s, x, y, width, lo, color);
-        }
+        if (w.a >= aHi)
+            return;
+        WalkStep<W != 1, false>(&w, stepA, stepJ, xA, yA, xJ, yJ);
     }
 }
 
@@ -361,18 +436,42 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
     const int h = H > 0 ? H : std::max(1, GdiCeil(reach * 1.4286 - 0.5));
     const long long scale = (long long)(8388608.0 / (double)r + 0.5);   // 256 * 65536 / 2r
     const bool fading = walk.fadeStart | walk.fadeEnd;
-    long long excess;
-    int jc = (int)CircleMinor(r, l.aLo, &excess);
-    for (int a = l.aLo; a <= l.aHi; a++) {
-        if (a > l.aLo)
-            CircleStep(a, &excess, &jc);
+    // The place (a, jc) moves by additions, with its offset in memory and a^2 + jc^2 - r^2.
+    const int xA = A_IS_U ? su : 0, yA = A_IS_U ? 0 : -sv;
+    const int xJ = A_IS_U ? 0 : -su, yJ = A_IS_U ? sv : 0;
+    const ptrdiff_t stepA = xA + yA * stride, stepJ = xJ + yJ * stride;
+    const ptrdiff_t ahead = PREFETCH_STEPS * stepA;
+    uint32_t* const bits = s.bits;
+    const int jLo = l.jLo, jHi = l.jHi, aHi = l.aHi;
+    WalkPlace w;
+    StartPlace(&w, r, l.aLo);
+    {
+        int x = A_IS_U ? cx + su * w.a : cx + su * w.j;
+        int y = A_IS_U ? cy - sv * w.j : cy - sv * w.a;
+        w.offset = (ptrdiff_t)y * stride + x;
+        w.e = (long long)w.a * w.a + (long long)w.j * w.j - r2;
+    }
+    for (bool first = true;; first = false) {
+        if (!first) {
+            if (w.a >= aHi)
+                break;
+            WalkStep<false, true, true>(&w, stepA, stepJ, 0, 0, 0, 0);
+        }
+        const int a = w.a, jc = w.j;
+        // The pixels the ring will blend some columns on: a row of memory across the
+        // window along the sides, a few rows above and below along the top and bottom.
+        Prefetch(bits + w.offset + ahead);
+        if (A_IS_U) {
+            Prefetch(bits + w.offset + ahead + h * minorStep);
+            Prefetch(bits + w.offset + ahead - h * minorStep);
+        }
         const int own = A_IS_U ? a : a + 1;   // the lowest minor this octant owns
         if (jc + h < own)
             break;   // the ring has left the octant
-        int jA = std::max({jc - h, own, minorFloor, l.jLo});
-        int jB = std::min(jc + h, l.jHi);
+        int jA = std::max({jc - h, own, minorFloor, jLo});
+        int jB = std::min(jc + h, jHi);
         if (jA > jB) {
-            if (jc + h < l.jLo)
+            if (jc + h < jLo)
                 break;   // the minor only falls: the ring has left the surface
             continue;
         }
@@ -396,18 +495,18 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
                 f = (uint32_t)(k + 0.5);
             }
         }
-        long long e = (long long)a * a + (long long)jA * jA - r2;
-        int x = A_IS_U ? cx + su * a : cx + su * jA;
-        int y = A_IS_U ? cy - sv * jA : cy - sv * a;
-        uint32_t* p = s.bits + (ptrdiff_t)y * stride + x;
         if (H > 0 && f == 256 && jA == jc - H && jB == jc + H) {
-            // The whole window, a fixed number of pixels.
+            // The whole window, a fixed number of pixels: its first at minor jc - H.
+            long long e = w.e - (2LL * jc - H) * H;
+            uint32_t* p = bits + w.offset - H * minorStep;
             for (int i = 0; i < 2 * H + 1; i++, p += minorStep) {
                 *p = GdiBlend(*p, color, RingAlpha(e, scale, reach8));
                 e += 2 * (jA + i) + 1;
             }
             continue;
         }
+        long long e = w.e + (long long)(jA - jc) * (jA + jc);
+        uint32_t* p = bits + w.offset + (ptrdiff_t)(jA - jc) * minorStep;
         for (int j = jA; j <= jB; j++, p += minorStep) {
             uint32_t alpha = RingAlpha(e, scale, reach8);
             if (f < 256)

@@ -531,6 +531,58 @@ TEST_F(Gdi, CompleteGraphWithoutTextIsTheSettledPicture)
     }
 }
 
+// Arcs of every kind the rasteriser walks (radii from one pixel to far beyond the image,
+// pens of one to five pixels, whole and fractional angles, both directions, sweeps beyond a
+// full turn, centres outside the image) hash to the pictures the walks have drawn since
+// they were settled, in one band and in bands on threads alike.
+TEST_F(Gdi, ArcsOfEveryRadiusAndPenAreTheSettledPicture)
+{
+    struct Case {
+        bool antialias;
+        uint64_t hash;
+    } cases[] = {{false, 0xaa32c255c4dbd676ull}, {true, 0x31f9418e87549027ull}};
+    for (const Case& k : cases) {
+        uint64_t hashes[2];
+        for (int banded = 0; banded < 2; banded++) {
+            GdiSetThreadCount(banded ? 3 : 1);
+            GdiSetBandCount(banded ? 13 : 1);
+            W32SetAntialiasing(k.antialias ? TRUE : FALSE);
+            QImage image(420, 330, QImage::Format_RGB32);
+            image.fill(QColor(0xC8, 0xC8, 0xC8));
+            HDC dc = GdiCreateImageContext(&image, image.rect());
+            const int radii[] = {1, 2, 3, 5, 8, 13, 40, 97, 180, 260, 700, 5000};
+            unsigned seed = 12345;
+            auto next = [&seed](unsigned n) {
+                seed = seed * 1103515245u + 12345u;
+                return (seed >> 8) % n;
+            };
+            for (int i = 0; i < 600; i++) {
+                int r = radii[i % 12];
+                int width = 1 + (int)next(5);
+                int cx = (int)next(520) - 50, cy = (int)next(430) - 50;
+                float start = (float)next(720) - 360.0f;
+                float sweep = (float)next(400) - 20.0f;
+                if (i % 3 == 1)
+                    start += 0.37f;
+                if (i % 4 == 2)
+                    sweep = -sweep;
+                if (i % 17 == 5)
+                    sweep = 361.0f;
+                HPEN pen = CreatePen(PS_SOLID, width, (COLORREF)(next(0x1000000)));
+                HGDIOBJ kept = SelectObject(dc, pen);
+                MoveToEx(dc, cx, cy, NULL);
+                AngleArc(dc, cx, cy, (DWORD)r, start, sweep);
+                SelectObject(dc, kept);
+                W32DeleteObject(pen);
+            }
+            GdiReleaseContext(dc);
+            hashes[banded] = PictureHash(image);
+        }
+        EXPECT_EQ(hashes[0], k.hash) << std::hex << "antialias " << k.antialias << ": 0x" << hashes[0];
+        EXPECT_EQ(hashes[1], hashes[0]) << "antialias " << k.antialias;
+    }
+}
+
 // --- text against the reference path ---------------------------------------------------
 
 // The labels of the complete graph (every box overlapping arcs and other boxes), painted
