@@ -13,6 +13,7 @@
 # Screenshots of the disabled panel and of a box with its whole caption go to SHOT_DIR.
 #   desktop.sh PROGRAM STARTUP_FILE [SHOT_DIR]
 set -euo pipefail
+trap 'echo "DESKTOP FAILED: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 program=$(realpath "$1")
 startup=$(realpath "$2")
@@ -22,7 +23,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
   echo "DESKTOP FAILED: $*" >&2
-  [ -s "${scratch:-}/app.log" ] && sed 's/^/  program: /' "$scratch/app.log" | tail -5 >&2
+  local log
+  [ -n "${app_pid:-}" ] && ! kill -0 "$app_pid" 2>/dev/null && echo "  (the program has ended)" >&2
+  for log in app openbox; do
+    [ -s "${scratch:-}/$log.log" ] && sed "s/^/  $log: /" "$scratch/$log.log" | tail -5 >&2
+  done
   exit 1
 }
 
@@ -47,10 +52,18 @@ export XDG_RUNTIME_DIR="$scratch/runtime" XDG_CONFIG_HOME="$scratch/config" HOME
 mkdir -m 700 "$XDG_RUNTIME_DIR" && mkdir "$XDG_CONFIG_HOME" "$HOME"
 start_xvfb
 start_session_bus
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-session_track $!
+# On a loaded machine openbox now and then fails to open a display that answers; it is
+# given three tries.
 wm_running() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 10 "openbox did not take the display" wm_running
+wm_settled() { wm_running || ! kill -0 "$openbox_pid" 2>/dev/null; }
+for try in 1 2 3; do
+  openbox --sm-disable >>"$scratch/openbox.log" 2>&1 &
+  openbox_pid=$!
+  session_track $openbox_pid
+  wait_for 20 "openbox neither took the display nor ended" wm_settled
+  wm_running && break
+done
+wm_running || fail "openbox did not take the display"
 
 # --- the program --------------------------------------------------------------------------
 mkdir "$scratch/work"
@@ -60,7 +73,7 @@ app_pid=$!
 
 main=""
 main_found() { main=$(visible_named Corvalen | head -1); [ -n "$main" ]; }
-wait_for 20 "the main window did not appear" main_found
+wait_for 30 "the main window did not appear" main_found
 settled() { geometry "$main"; [ "$gw" -eq 994 ]; }
 wait_for 10 "the main window did not get its size" settled
 main_x=$gx main_y=$gy

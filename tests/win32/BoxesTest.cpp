@@ -318,7 +318,8 @@ static int OpenSecondBox(HWND box, const char*, const char*, void* context)
     n->outer = box;
     W32ProcessEvents();
     MessageBoxA(GetWindow(box, GW_OWNER), "a notice", "Citire graf", MB_OK);
-    QTest::qWait(50);   // the first box is activated again
+    EXPECT_TRUE(QTest::qWaitFor([]() { return activated.size() >= 3; }));   // the first box again
+    QTest::qWait(20);
     n->heardWhileOpen = activated;
     return IDOK;
 }
@@ -339,7 +340,8 @@ TEST_F(BoxesTest, EveryActivationPassesThroughTheHook)
     Nested n = {};
     W32SetMessageBoxResponder(OpenSecondBox, &n);
     MessageBoxA(owner, "Pasul 1", "Drumuri de cost minim", MB_OKCANCEL);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([]() { return activated.size() >= 4; }));   // then the owner
+    QTest::qWait(20);
     UnhookWindowsHookEx(listeningHook);
     ASSERT_NE(n.inner, nullptr);
     EXPECT_EQ(n.heardWhileOpen, (std::vector<HWND>{n.outer, n.inner, n.outer}));
