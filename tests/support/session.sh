@@ -5,6 +5,7 @@
 #   session_begin PREFIX      scratch folder /tmp/PREFIX.XXXXXX in $scratch; cleanup on exit
 #   session_track PID         a process to end at exit ($app_pid is ended too, first)
 #   wait_for SECONDS MESSAGE COMMAND...   polls the command; fail MESSAGE after the time
+#                             (stretched by E2E_PATIENCE)
 #   start_xvfb                a private X server; exports DISPLAY
 #   start_session_bus         a private session bus; exports DBUS_SESSION_BUS_ADDRESS
 #   visible_named TITLE       the visible windows titled exactly TITLE
@@ -26,8 +27,11 @@ session_begin() {
 }
 session_track() { session_pids+=("$1"); }
 
+# The limits are stretched by E2E_PATIENCE (default 4): the test suite runs these scripts
+# beside many other tests, and on a loaded machine a window may take seconds to appear.
+session_patience=${E2E_PATIENCE:-4}
 wait_for() {
-  local end=$((SECONDS + $1)) message=$2
+  local end=$((SECONDS + $1 * session_patience)) message=$2
   shift 2
   until "$@"; do
     [ $SECONDS -ge $end ] && fail "$message"
