@@ -246,9 +246,11 @@ void RasterRingArc(const GdiSurface& s, const GdiRing& ring, float startAngle, f
         from = 0.0;
         sweep = 360.0;
     }
-    from = std::fmod(from, 360.0);
-    if (from < 0)
-        from += 360.0;
+    if (from < 0.0 || from >= 360.0) {
+        from = std::fmod(from, 360.0);
+        if (from < 0)
+            from += 360.0;
+    }
     const double to = from + sweep;
     // Left of the start ray: d0x v - d0y u + margin >= 0; right of the end ray:
     // d1y u - d1x v + margin >= 0.
@@ -263,19 +265,24 @@ void RasterRingArc(const GdiSurface& s, const GdiRing& ring, float startAngle, f
         if (a1 <= a0)
             continue;
         const int quadrant = ((m % 4) + 4) % 4;
-        // The piece's rows: its bounds, within its half.
-        double cosSin[4];
-        ArcEnds((float)a0, (float)(a1 - a0), cosSin);
-        GdiBounds b = ArcBoundsAt(g.centreX, g.centreY, g.r, a0, a1 - a0, reach + 1.0, cosSin);
-        long long y0 = std::max<long long>(b.y0, s.y0), y1 = std::min<long long>(b.y1, s.y1 - 1);
+        // A ray cuts the piece where the arc itself ends inside the quadrant.
+        const bool cutStart = !g.full && a0 == from, cutEnd = !g.full && a1 == to;
+        // The piece's rows: in a quadrant the height above or below the centre runs between
+        // the sines of its ends (the arc's own, or an axis's 0 or 1), a row over either way.
+        const double sin0 = std::fabs(cutStart ? g.d0y : (quadrant % 2 ? 1.0 : 0.0));
+        const double sin1 = std::fabs(cutEnd ? g.d1y : (quadrant % 2 ? 0.0 : 1.0));
+        const double near = std::max(0.0, g.r - reach) * std::min(sin0, sin1) - 1.0;
+        const double far = (g.r + reach) * std::max(sin0, sin1) + 1.0;
+        const double top = quadrant < 2 ? g.centreY - far : g.centreY + near;
+        const double bottom = quadrant < 2 ? g.centreY - near : g.centreY + far;
+        long long y0 = std::max<long long>(GdiFloor(std::max(top, -1.0e9)), s.y0);
+        long long y1 = std::min<long long>(GdiCeil(std::min(bottom, 1.0e9)), s.y1 - 1);
         if (quadrant < 2)
             y1 = std::min(y1, topLast[quadrant]);
         else
             y0 = std::max(y0, bottomFirst[quadrant]);
         if (y0 > y1)
             continue;
-        // A ray cuts the piece where the arc itself ends inside the quadrant.
-        const bool cutStart = !g.full && a0 == from, cutEnd = !g.full && a1 == to;
         DrawQuadrant(s, g, quadrant, (int)y0, (int)y1, cutStart ? startRay : none,
                      cutEnd ? endRay : none);
     }
