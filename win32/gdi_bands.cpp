@@ -88,6 +88,14 @@ static void DrawBand(void* context, int index)
     s.y0 = dc->list.bandTop[index];
     s.y1 = dc->list.bandTop[index + 1];
     const Command* commands = dc->commands.data();
+    if (dc->list.oneBand) {
+        const RowSpan* rows = dc->rows.data();
+        const uint32_t count = (uint32_t)dc->commands.size();
+        for (uint32_t i = 0; i < count; i++)
+            if (rows[i].y0 <= rows[i].y1)
+                DrawCommand(dc, s, commands[i], i);
+        return;
+    }
     const uint32_t* binned = dc->list.binned.data();
     const uint32_t from = dc->list.binStart[index], to = dc->list.binStart[index + 1];
     for (uint32_t i = from; i < to; i++)
@@ -105,7 +113,8 @@ static void DrawBand(void* context, int index)
 // whose commands would mostly be set up for nothing.
 static const double MIN_BAND_NS = 250e3;
 
-static int BandCount(int height, double work)
+// The most bands a paint of height rows takes, before its work is known.
+static int MostBands(int height)
 {
     const int wanted = Gdi().wantedBands;
     if (wanted > 0)
@@ -113,8 +122,15 @@ static int BandCount(int height, double work)
     int threads = GdiThreadCount();
     if (threads <= 1)
         return 1;
+    return std::max(1, std::min(threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS));
+}
+
+static int BandCount(int most, double work)
+{
+    if (Gdi().wantedBands > 0)
+        return most;
     int byWork = (int)std::min(work / MIN_BAND_NS, 65535.0);
-    return std::max(1, std::min({threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS, byWork}));
+    return std::max(1, std::min(most, byWork));
 }
 
 // The estimated drawing cost of each row of the clip, in list.rowCost: the cost of every
@@ -126,14 +142,11 @@ static double CostRows(HDC dc, int top, int bottom)
     list.rowCost.assign(height + 1, 0.0f);
     float* diff = list.rowCost.data();
     const RowSpan* rows = list.rows.data();
-    const Command* commands = list.commands.data();
     const size_t count = list.commands.size();
-    const int fontHeight = GdiFontHeight(dc->font);
     for (size_t i = 0; i < count; i++) {
         if (rows[i].y0 > rows[i].y1)
             continue;
-        float perRow = (float)CommandCost(commands[i], fontHeight, list.antialias, dc->scale)
-                       / (rows[i].y1 - rows[i].y0 + 1);
+        float perRow = list.chunks[i / PLAN_CHUNK].rowCost[i % PLAN_CHUNK];
         diff[rows[i].y0 - top] += perRow;
         diff[rows[i].y1 - top + 1] -= perRow;
     }
@@ -217,7 +230,28 @@ static RowSpan ClippedRows(const QRect& clip, const GdiBounds& b)
     return {std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())};
 }
 
-// Plans the arcs of one chunk of commands: their walks and the rows they reach.
+static void PlanArcs(HDC dc, PlanChunkLists& out, size_t from, size_t to);
+
+// Each command's cost spread on its rows, for the bands' placement (when there is more
+// than one band).
+static void CostChunk(HDC dc, int chunk, size_t from, size_t to)
+{
+    DisplayList& list = dc->list;
+    PlanChunkLists& out = list.chunks[chunk];
+    out.rowCost.resize(PLAN_CHUNK);
+    const int fontHeight = GdiFontHeight(dc->font);
+    for (size_t i = from; i < to; i++) {
+        const RowSpan& rows = list.rows[i];
+        out.rowCost[i - from] =
+            rows.y0 > rows.y1 ? 0.0f
+                              : (float)CommandCost(list.commands[i], fontHeight, list.antialias,
+                                                   dc->scale)
+                                    / (rows.y1 - rows.y0 + 1);
+    }
+}
+
+// Plans the arcs of one chunk of commands: their walks and the rows they reach; and the
+// chunk's costs when the paint is cut into bands.
 static void PlanChunk(void* context, int chunk)
 {
     HDC dc = static_cast<HDC>(context);
@@ -228,6 +262,14 @@ static void PlanChunk(void* context, int chunk)
     out.planOf.resize(PLAN_CHUNK);
     size_t from = (size_t)chunk * PLAN_CHUNK;
     size_t to = std::min(list.commands.size(), from + PLAN_CHUNK);
+    PlanArcs(dc, out, from, to);
+    if (!list.oneBand)
+        CostChunk(dc, chunk, from, to);
+}
+
+static void PlanArcs(HDC dc, PlanChunkLists& out, size_t from, size_t to)
+{
+    DisplayList& list = dc->list;
     for (size_t i = from; i < to; i++) {
         const Command& c = list.commands[i];
         if (c.type != CommandArc)
@@ -273,10 +315,18 @@ void FlushCommands(HDC dc)
     int chunks = (int)((dc->commands.size() + PLAN_CHUNK - 1) / PLAN_CHUNK);
     if ((int)dc->list.chunks.size() < chunks)
         dc->list.chunks.resize(chunks);
+    // One band draws the commands as they are, with no costs, placement or sorting.
+    const int most = MostBands(bottom - top);
+    dc->list.oneBand = most == 1;
     GdiRunParallel(chunks, PlanChunk, dc);
-    double work = CostRows(dc, top, bottom);
-    int bands = PlaceBands(dc, top, bottom, BandCount(bottom - top, work), work);
-    BinCommands(dc, top, bands);
+    int bands = 1;
+    if (most > 1) {
+        double work = CostRows(dc, top, bottom);
+        bands = PlaceBands(dc, top, bottom, BandCount(most, work), work);
+        BinCommands(dc, top, bands);
+    } else {
+        dc->list.bandTop.assign({top, bottom});
+    }
     GdiRunParallel(bands, DrawBand, &job);
     dc->list.Clear();
 }

@@ -103,6 +103,7 @@ struct PlanChunkLists {
     std::vector<GdiArcWalk> walks;
     std::vector<int> planOf;   // by command in the chunk: its arc's plan (workers write
                                // here, not into the commands, which the caller writes)
+    std::vector<float> rowCost;   // by command in the chunk: its cost spread on its rows
 };
 
 struct DisplayList {
@@ -112,6 +113,7 @@ struct DisplayList {
     std::vector<char> chars;                // the texts' bytes
     std::vector<GdiTextPair*> pairs;        // the texts' colour pairs
     bool antialias;                         // decided at release, for every command
+    bool oneBand;                           // at release: drawn in one band, unsorted
     // At release: the commands of each band in call order, band b's from
     // binned[binStart[b]] to binned[binStart[b + 1]].
     std::vector<uint32_t> binStart, binned;
