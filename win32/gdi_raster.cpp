@@ -419,6 +419,15 @@ inline uint32_t RingAlpha(long long e, long long scale, int reach8)
     return (uint32_t)(c > 256 ? 256 : c);
 }
 
+// The steps' worth of change a tested value above by margin can take and still not pass:
+// the margin less a millionth, which is far beyond the rounding of the test's products for
+// any radius the layer draws (below a million pixels), in whole steps; -1 when none.
+inline int EndBudget(double margin)
+{
+    margin -= 1e-6;
+    return margin >= 0.0 ? (int)std::min(margin, 1e9) : -1;
+}
+
 template <bool A_IS_U, int H>
 void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk,
                   const Octant& o, const WalkLimits& l, double reach)
@@ -451,11 +460,20 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
         w.offset = (ptrdiff_t)y * stride + x;
         w.e = (long long)w.a * w.a + (long long)w.j * w.j - r2;
     }
+    // The ends' tests, d0 x v - d0 y u < 1 and its like for the end ray, are due only where
+    // they can pass: a step of a moves the tested value by at most 1 and each step of the
+    // minor by at most 1 (the rays are unit vectors), so a value found margin above the
+    // test's bound cannot pass for so many steps' worth of change (the budget).
+    int budgetStart = -1, budgetEnd = -1;
     for (bool first = true;; first = false) {
         if (!first) {
             if (w.a >= aHi)
                 break;
+            const int before = w.j;
             WalkStep<false, true, true>(&w, stepA, stepJ, 0, 0, 0, 0);
+            const int change = 1 + (before - w.j);
+            budgetStart -= change;
+            budgetEnd -= change;
         }
         const int a = w.a, jc = w.j;
         // The pixels the ring will blend some columns on: a row of memory across the
@@ -480,8 +498,17 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
             // The ends' factors are 1 at half a pixel inside their rays; with the rounded
             // minor, which is within half a pixel of the exact one, at a whole pixel.
             double uc = su * (A_IS_U ? a : (double)jc), vc = sv * (A_IS_U ? (double)jc : a);
-            bool nearStart = walk.fadeStart && d0x * vc - d0y * uc < 1.0 + 1e-6;
-            bool nearEnd = walk.fadeEnd && uc * d1y - vc * d1x < 1.0 + 1e-6;
+            bool nearStart = false, nearEnd = false;
+            if (walk.fadeStart && budgetStart < 0) {
+                double t = d0x * vc - d0y * uc;
+                nearStart = t < 1.0 + 1e-6;
+                budgetStart = nearStart ? -1 : EndBudget(t - (1.0 + 1e-6));
+            }
+            if (walk.fadeEnd && budgetEnd < 0) {
+                double t = uc * d1y - vc * d1x;
+                nearEnd = t < 1.0 + 1e-6;
+                budgetEnd = nearEnd ? -1 : EndBudget(t - (1.0 + 1e-6));
+            }
             if (nearStart | nearEnd) {
                 double m = std::sqrt((double)std::max(0LL, r2 - (long long)a * a));
                 double u = su * (A_IS_U ? a : m), v = sv * (A_IS_U ? m : a);
