@@ -114,6 +114,8 @@ struct ArcCase {
 const ArcCase ARCS[] = {
     {200, 200, 100, 0, 360}, {200, 200, 150, 90, -135}, {200, 200, 60, 180, 250},
     {200, 200, 170, 270, 60}, {200, 200, 31, 0, -45},   {201, 199, 113, 90, 77},
+    // Near the top of a huge circle, where its boundaries move many columns a row.
+    {200, 100200, 100000, 90, -0.1f},
 };
 
 // The ideal arc in device pixels: centre, radius, and its counter-clockwise angles.
