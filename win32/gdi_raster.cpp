@@ -104,19 +104,34 @@ void SmoothLine(const GdiSurface& s, double x0, double y0, double x1, double y1,
     double tx = dx / length, ty = dy / length;
     double nx = -ty, ny = tx;
     double half = width * 0.5, reach = half + 1.0;
-    int rowA = std::max(s.y0, GdiFloor(std::min(y0, y1) - reach));
-    int rowB = std::min(s.y1 - 1, GdiCeil(std::max(y0, y1) + reach));
+    // A pixel is covered only when its centre lies less than half a pixel beyond the ends
+    // along the line and less than half + 0.5 across it: rows and columns wholly outside
+    // that rectangle (with a margin far beyond the rounding of the sums below) are passed
+    // over, and the pixels left are the ones whose coverage may not be zero.
+    const double stripe = half + 0.5 + 1e-6;
+    const double reachY = 0.5 * std::fabs(ty) + stripe * std::fabs(tx);
+    const double reachX = 0.5 * std::fabs(tx) + stripe * std::fabs(ty);
+    int rowA = std::max({s.y0, GdiFloor(std::min(y0, y1) - reach),
+                         GdiFloor(std::min(y0, y1) - reachY) + 1});
+    int rowB = std::min({s.y1 - 1, GdiCeil(std::max(y0, y1) + reach),
+                         GdiCeil(std::max(y0, y1) + reachY) - 1});
     double boxX0 = std::min(x0, x1) - reach, boxX1 = std::max(x0, x1) + reach;
+    const int colA = GdiFloor(std::min(x0, x1) - reachX) + 1;
+    const int colB = GdiCeil(std::max(x0, x1) + reachX) - 1;
     for (int py = rowA; py <= rowB; py++) {
         double xa = boxX0, xb = boxX1;
+        int pa = colA, pb = colB;
         if (std::fabs(dy) > 1e-9) {
             double xc = x0 + (py - y0) * dx / dy;
             double slab = reach * length / std::fabs(dy);
             xa = std::max(xa, xc - slab);
             xb = std::min(xb, xc + slab);
+            double tight = stripe * length / std::fabs(dy);
+            pa = std::max(pa, GdiFloor(xc - tight) + 1);
+            pb = std::min(pb, GdiCeil(xc + tight) - 1);
         }
-        int pa = std::max(s.x0, GdiFloor(xa));
-        int pb = std::min(s.x1 - 1, GdiCeil(xb));
+        pa = std::max({s.x0, GdiFloor(xa), pa});
+        pb = std::min({s.x1 - 1, GdiCeil(xb), pb});
         double ey = py - y0;
         for (int px = pa; px <= pb; px++) {
             double ex = px - x0;
@@ -494,7 +509,7 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
             continue;
         }
         uint32_t f = 256;
-        if (fading) {
+        if (fading && (budgetStart < 0 || budgetEnd < 0)) {
             // The ends' factors are 1 at half a pixel inside their rays; with the rounded
             // minor, which is within half a pixel of the exact one, at a whole pixel.
             double uc = su * (A_IS_U ? a : (double)jc), vc = sv * (A_IS_U ? (double)jc : a);
