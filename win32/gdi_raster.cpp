@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -443,6 +446,32 @@ inline int EndBudget(double margin)
     return margin >= 0.0 ? (int)std::min(margin, 1e9) : -1;
 }
 
+// GdiBlend of one pixel with the colour's channels in 16-bit lanes: each channel's
+// s alpha + d (256 - alpha) is at most 255 x 256, so the lanes hold the same sums the packed
+// words do, and the result is the same pixel, with the multiplications off the integer
+// multiplier, which the ring's alphas use.
+#if defined(__SSE2__)
+inline uint32_t BlendLanes(uint32_t dst, __m128i colorLanes, uint32_t alpha)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)dst), zero);
+    __m128i a = _mm_set1_epi16((short)alpha);
+    __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), a);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(colorLanes, a), _mm_mullo_epi16(d, inv));
+    t = _mm_srli_epi16(t, 8);
+    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(t, t));
+}
+#endif
+
+// RingAlpha of e from e times the scale.
+inline uint32_t ScaledRingAlpha(long long es, int reach8)
+{
+    es = es < 0 ? -es : es;
+    long long c = reach8 - (es >> 16);
+    c = c < 0 ? 0 : c;
+    return (uint32_t)(c > 256 ? 256 : c);
+}
+
 template <bool A_IS_U, int H>
 void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk,
                   const Octant& o, const WalkLimits& l, double reach)
@@ -480,6 +509,10 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
     // minor by at most 1 (the rays are unit vectors), so a value found margin above the
     // test's bound cannot pass for so many steps' worth of change (the budget).
     int budgetStart = -1, budgetEnd = -1;
+#if defined(__SSE2__)
+    const __m128i colorLanes =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)color), _mm_setzero_si128());
+#endif
     for (bool first = true;; first = false) {
         if (!first) {
             if (w.a >= aHi)
@@ -539,11 +572,18 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
         }
         if (H > 0 && f == 256 && jA == jc - H && jB == jc + H) {
             // The whole window, a fixed number of pixels: its first at minor jc - H.
-            long long e = w.e - (2LL * jc - H) * H;
+            // The distances times the scale, stepped by additions from the first.
+            long long es = (w.e - (2LL * jc - H) * H) * scale;
+            long long step = (2LL * jA + 1) * scale;
             uint32_t* p = bits + w.offset - H * minorStep;
             for (int i = 0; i < 2 * H + 1; i++, p += minorStep) {
-                *p = GdiBlend(*p, color, RingAlpha(e, scale, reach8));
-                e += 2 * (jA + i) + 1;
+#if defined(__SSE2__)
+                *p = BlendLanes(*p, colorLanes, ScaledRingAlpha(es, reach8));
+#else
+                *p = GdiBlend(*p, color, ScaledRingAlpha(es, reach8));
+#endif
+                es += step;
+                step += 2 * scale;
             }
             continue;
         }
@@ -553,7 +593,11 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
             uint32_t alpha = RingAlpha(e, scale, reach8);
             if (f < 256)
                 alpha = (alpha * f + 128) >> 8;
+#if defined(__SSE2__)
+            *p = BlendLanes(*p, colorLanes, alpha);
+#else
             *p = GdiBlend(*p, color, alpha);
+#endif
             e += 2 * j + 1;
         }
     }
