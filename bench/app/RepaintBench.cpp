@@ -1,7 +1,8 @@
 // One full repaint of the main window (background erase and PaintGraph), at the screen
 // scales 1, 1.5 and 2 (the benchmark's argument, in hundredths): the largest graph, 99
 // vertices on the start-up circle, all 9702 arcs, every cost a ten-digit number; and the
-// sample graph of examples/. The window is moved to an offscreen screen of that scale, as a
+// sample graph of examples/; and the largest graph drawn the plain way, each call at once
+// through QPainter, the baseline that shows how fast the machine was. The window is moved to an offscreen screen of that scale, as a
 // user moves it between monitors, so the paint is the program's own at that scale.
 // Run: build/bench/app/repaint_bench (on Qt's offscreen platform with three screens of the
 // scales 1, 1.5 and 2, unless QT_QPA_PLATFORM says otherwise).
@@ -98,7 +99,10 @@ static bool MoveToScale(HWND window, double scale)
 }
 
 // antialiased: 0 aliased, 1 antialiased, -1 the layer's automatic choice (its default).
-static void Repaint(benchmark::State& state, int antialiased, bool (*load)(void))
+// renderer: the layer's fast path, or QPainter drawing each call at once, the plain way
+// whose time in the same run shows how fast the machine was.
+static void Repaint(benchmark::State& state, int antialiased, bool (*load)(void),
+                    GdiRenderer renderer = GdiRendererFast)
 {
     HWND window = OpenWindow();
     const double scale = state.range(0) / 100.0;
@@ -114,8 +118,10 @@ static void Repaint(benchmark::State& state, int antialiased, bool (*load)(void)
         W32SetAntialiasingAuto();
     else
         W32SetAntialiasing(antialiased ? TRUE : FALSE);
+    GdiSetRenderer(renderer);
     for (auto _ : state)
         W32RepaintNow(window);
+    GdiSetRenderer(GdiRendererFast);
     state.counters["arcs"] = Graph.arcCount;
 }
 
@@ -123,10 +129,15 @@ static void BM_FullRepaint(benchmark::State& state) { Repaint(state, 0, LoadComp
 static void BM_FullRepaintAntialiased(benchmark::State& state) { Repaint(state, 1, LoadCompleteGraph); }
 static void BM_FullRepaintAutomatic(benchmark::State& state) { Repaint(state, -1, LoadCompleteGraph); }
 static void BM_SampleRepaint(benchmark::State& state) { Repaint(state, -1, LoadSampleGraph); }
+static void BM_FullRepaintQPainter(benchmark::State& state)
+{
+    Repaint(state, 0, LoadCompleteGraph, GdiRendererQPainter);
+}
 
 BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRepaintAntialiased)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRepaintAutomatic)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRepaintQPainter)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SampleRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Three screens side by side at the scales 1, 1.5 and 2.
