@@ -108,10 +108,14 @@ static void DrawBand(void* context, int index)
 // each, crosses as few as can be (the complete graph's antialiased repaint on 15 threads
 // drew 30 bands of about 7000 commands each, 115 ms of work for what one band draws in
 // 73 ms). A band of less than MIN_BAND_NS of estimated work would cost more in waking a
-// thread and setting up its arcs than it saves, so a small picture takes fewer bands than
-// there are threads and more threads never make it slower. Never thinner than a few rows,
-// whose commands would mostly be set up for nothing.
-static const double MIN_BAND_NS = 250e3;
+// thread (on a virtual machine's busy host, up to some tenths of a millisecond) and setting
+// up its arcs than it saves, so a small picture takes fewer bands than there are threads
+// and more threads do not make it slower. Never thinner than a few rows, whose commands
+// would mostly be set up for nothing.
+static const double MIN_BAND_NS = 500e3;
+// Planning shares: a thread for every PLAN_SHARE commands at most (about a third of a
+// millisecond of planning), for the same reason.
+static const int PLAN_SHARE = 4 * PLAN_CHUNK;
 
 // The most bands a paint of height rows takes, before its work is known.
 static int MostBands(int height)
@@ -318,7 +322,7 @@ void FlushCommands(HDC dc)
     // One band draws the commands as they are, with no costs, placement or sorting.
     const int most = MostBands(bottom - top);
     dc->list.oneBand = most == 1;
-    GdiRunParallel(chunks, PlanChunk, dc);
+    GdiRunParallel(chunks, PlanChunk, dc, (int)(dc->commands.size() / PLAN_SHARE) + 1);
     int bands = 1;
     if (most > 1) {
         double work = CostRows(dc, top, bottom);

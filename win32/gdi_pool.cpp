@@ -146,7 +146,7 @@ int GdiThreadsFromEnvironment(void)
     return text ? std::atoi(text) : 0;
 }
 
-void GdiRunParallel(int count, GdiJob job, void* context)
+void GdiRunParallel(int count, GdiJob job, void* context, int most)
 {
-    Gdi().pool.Run(count, job, context, GdiThreadCount());
+    Gdi().pool.Run(count, job, context, std::min(most, GdiThreadCount()));
 }

@@ -43,9 +43,9 @@ private:
     bool stop_ = false;
 };
 
-// Runs job(context, i) for every i in [0, count) on up to GdiThreadCount() threads, the
-// calling one included, and returns when all have finished.
-void GdiRunParallel(int count, GdiJob job, void* context);
+// Runs job(context, i) for every i in [0, count) on up to GdiThreadCount() threads (and
+// at most most), the calling one included, and returns when all have finished.
+void GdiRunParallel(int count, GdiJob job, void* context, int most = 1 << 30);
 // CORVALEN_GDI_THREADS, for measuring the whole program on fewer cores; 0 when not set.
 int GdiThreadsFromEnvironment(void);
 
