@@ -110,9 +110,10 @@ static void DrawBand(void* context, int index)
 // 73 ms). A band of less than MIN_BAND_NS of estimated work would cost more in waking a
 // thread (on a virtual machine's busy host, up to some tenths of a millisecond) and setting
 // up its arcs than it saves, so a small picture takes fewer bands than there are threads
-// and more threads do not make it slower. Never thinner than a few rows, whose commands
-// would mostly be set up for nothing.
-static const double MIN_BAND_NS = 500e3;
+// and more threads do not make it slower (with half a millisecond, the 10-vertex graph
+// was drawn faster on 4 threads than on 15; with a millisecond it takes one band on any
+// number). Never thinner than a few rows, whose commands would mostly be set up for nothing.
+static const double MIN_BAND_NS = 1e6;
 // Planning shares: a thread for every PLAN_SHARE commands at most (about a third of a
 // millisecond of planning), for the same reason.
 static const int PLAN_SHARE = 4 * PLAN_CHUNK;
