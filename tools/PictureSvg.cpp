@@ -48,7 +48,7 @@ struct Pen {
 
 class Writer {
 public:
-    Writer(QXmlStreamWriter* xml, const QFont& font, bool crisp) : xml(xml), font(font), metrics(font), crisp(crisp) {}
+    Writer(QXmlStreamWriter* xml, const QFont& font, bool crisp) : xml(xml), metrics(font), crisp(crisp) {}
 
     // One recorded call; false when the line is not one of the calls a paint makes.
     bool Call(const char* line)
@@ -181,7 +181,6 @@ private:
     }
 
     QXmlStreamWriter* xml;
-    const QFont& font;
     QFontMetrics metrics;
     bool crisp;
     int penWidth = 1;   // of the stroke being written

@@ -168,12 +168,8 @@ const Octant OCTANTS[8] = {
 
 // The octant that owns a pixel: |v| >= |u| goes to the top and bottom octants, the rest
 // to the sides; on an axis the pixel goes to the octant on the positive side. So every
-// pixel of a full circle is drawn once.
-inline bool OwnedMinor(const Octant& o, int a, int j)
-{
-    return o.aIsU ? j >= a && !(o.sv < 0 && j == 0) : j > a;
-}
-
+// pixel of a full circle is drawn once. The walks apply the minor half of the rule in their
+// row ranges (the lowest minor an octant owns); this is the major half.
 inline bool OwnedMajor(const Octant& o, int a)
 {
     return a > 0 || (o.aIsU ? o.su > 0 : o.sv > 0);
