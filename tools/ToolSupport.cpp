@@ -74,6 +74,51 @@ bool AnswerHelpOrVersion(const char* arg, const char* tool, const char* usage, c
     return true;
 }
 
+const char* ToolArgument::Value(const char* name)
+{
+    size_t n = strlen(name);
+    if (strncmp(text, name, n) != 0)
+        return nullptr;
+    if (text[n] == '=')
+        return text + n + 1;
+    if (text[n] == '\0')
+        return *at + 1 < argc ? argv[++*at] : "";
+    return nullptr;
+}
+
+int ReadToolCommandLine(int argc, char** argv, const char* tool, const char* usage, const char* help,
+                        GraphReading* reading, std::vector<const char*>* operands,
+                        const ToolOptionHandler& option)
+{
+    bool options = true;
+    int status;
+    for (int a = 1; a < argc; a++) {
+        const char* text = argv[a];
+        if (!options || text[0] != '-' || text[1] == '\0') {
+            operands->push_back(text);
+            continue;
+        }
+        if (strcmp(text, "--") == 0) {
+            options = false;
+            continue;
+        }
+        if (AnswerHelpOrVersion(text, tool, usage, help, &status))
+            return status;
+        if (strcmp(text, "--startup") == 0) {
+            *reading = ReadAsStartup;
+            continue;
+        }
+        ToolArgument arg = {text, argc, argv, &a};
+        std::string problem;
+        ToolOptionAnswer answer = option ? option(arg, &problem) : OptionUnknown;
+        if (answer == OptionRefused)
+            return ToolUsageError(tool, problem, usage);
+        if (answer == OptionUnknown)
+            return ToolUsageError(tool, std::string("optiune necunoscuta: ") + text, usage);
+    }
+    return -1;
+}
+
 bool EndsWithIgnoringCase(const char* s, const char* suffix)
 {
     size_t n = strlen(s), m = strlen(suffix);

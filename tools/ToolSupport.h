@@ -3,7 +3,9 @@
 #ifndef CORVALEN_TOOL_SUPPORT_H
 #define CORVALEN_TOOL_SUPPORT_H
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // Exit codes of every tool.
 #define EXIT_TOOL_OK 0
@@ -51,6 +53,30 @@ int ToolProblem(const char* tool, const std::string& problem, int status);
 // arg was one of them, with *status EXIT_TOOL_OK, or EXIT_TOOL_FAILED when standard output
 // could not be written.
 bool AnswerHelpOrVersion(const char* arg, const char* tool, const char* usage, const char* help, int* status);
+
+// The argument a tool's own option handler is shown, and the way it takes a value.
+struct ToolArgument {
+    const char* text;   // the argument itself
+    int argc;
+    char** argv;
+    int* at;            // its index; Value moves it on past a separate value
+    // For "--NAME VALUE" and "--NAME=VALUE": the value ("" when the command line ends
+    // there); null when the argument is not --NAME.
+    const char* Value(const char* name);
+};
+// What the handler says: not one of its options, taken, or refused (a usage error with
+// the problem it gives).
+enum ToolOptionAnswer { OptionUnknown, OptionTaken, OptionRefused };
+using ToolOptionHandler = std::function<ToolOptionAnswer(ToolArgument& arg, std::string* problem)>;
+
+// Reads a tool's command line the way every tool does: "--" ends the options; --help and
+// --version are answered; --startup sets *reading; any other argument that starts with '-'
+// (a lone "-" is an operand) goes to the handler, and is an unknown option when it does
+// not take it; everything else is an operand. Returns -1 when the tool is to go on, else
+// the status to exit with.
+int ReadToolCommandLine(int argc, char** argv, const char* tool, const char* usage, const char* help,
+                        GraphReading* reading, std::vector<const char*>* operands,
+                        const ToolOptionHandler& option);
 
 // True when s ends in suffix, ASCII letter case ignored: a file's extension.
 bool EndsWithIgnoringCase(const char* s, const char* suffix);

@@ -81,23 +81,10 @@ static int WriteOutput(const char* path, GraphFormat format)
 int main(int argc, char** argv)
 {
     GraphReading reading = ReadAsCitire;
-    int status;
     std::vector<const char*> operands;
-    bool options = true;
-    for (int a = 1; a < argc; a++) {
-        const char* arg = argv[a];
-        if (options && strcmp(arg, "--") == 0) {
-            options = false;
-        } else if (options && AnswerHelpOrVersion(arg, TOOL, USAGE, HELP, &status)) {
-            return status;
-        } else if (options && strcmp(arg, "--startup") == 0) {
-            reading = ReadAsStartup;
-        } else if (options && arg[0] == '-' && arg[1] != '\0') {
-            return UsageError(std::string("optiune necunoscuta: ") + arg);
-        } else {
-            operands.push_back(arg);
-        }
-    }
+    int status = ReadToolCommandLine(argc, argv, TOOL, USAGE, HELP, &reading, &operands, nullptr);
+    if (status >= 0)
+        return status;
     if (operands.size() != 2)
         return UsageError("cere INTRARE si IESIRE");
     GraphFormat in = FormatOfName(operands[0]), out = FormatOfName(operands[1]);

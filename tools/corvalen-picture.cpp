@@ -115,47 +115,34 @@ int main(int argc, char** argv)
     enum { AntialiasAuto, AntialiasOn, AntialiasOff } antialias = AntialiasAuto;
     GraphReading reading = ReadAsCitire;
     std::vector<const char*> operands;
-    bool options = true;
-    for (int a = 1; a < argc; a++) {
-        const char* arg = argv[a];
-        // --name VALUE or --name=VALUE
-        auto value = [&](const char* name) -> const char* {
-            size_t n = strlen(name);
-            if (strncmp(arg, name, n) != 0)
-                return nullptr;
-            if (arg[n] == '=')
-                return arg + n + 1;
-            if (arg[n] == '\0')
-                return a + 1 < argc ? argv[++a] : "";
-            return nullptr;
-        };
+    status = ReadToolCommandLine(argc, argv, TOOL, USAGE, HELP, &reading, &operands,
+                                 [&](ToolArgument& arg, std::string* problem) {
         const char* v;
-        if (options && strcmp(arg, "--") == 0) {
-            options = false;
-        } else if (options && AnswerHelpOrVersion(arg, TOOL, USAGE, HELP, &status)) {
-            return status;
-        } else if (options && strcmp(arg, "--startup") == 0) {
-            reading = ReadAsStartup;
-        } else if (options && (v = value("--scale"))) {
+        if ((v = arg.Value("--scale")) != nullptr) {
             char* end;
             scale = strtod(v, &end);
-            if (end == v || *end != '\0' || !(scale >= MIN_SCALE && scale <= MAX_SCALE))
-                return UsageError("--scale cere un numar de la 0.5 la 8");
-        } else if (options && (v = value("--antialias"))) {
-            if (strcmp(v, "auto") == 0)
+            if (end == v || *end != '\0' || !(scale >= MIN_SCALE && scale <= MAX_SCALE)) {
+                *problem = "--scale cere un numar de la 0.5 la 8";
+                return OptionRefused;
+            }
+        } else if ((v = arg.Value("--antialias")) != nullptr) {
+            if (strcmp(v, "auto") == 0) {
                 antialias = AntialiasAuto;
-            else if (strcmp(v, "on") == 0)
+            } else if (strcmp(v, "on") == 0) {
                 antialias = AntialiasOn;
-            else if (strcmp(v, "off") == 0)
+            } else if (strcmp(v, "off") == 0) {
                 antialias = AntialiasOff;
-            else
-                return UsageError("--antialias cere auto, on sau off");
-        } else if (options && arg[0] == '-' && arg[1] != '\0') {
-            return UsageError(std::string("optiune necunoscuta: ") + arg);
+            } else {
+                *problem = "--antialias cere auto, on sau off";
+                return OptionRefused;
+            }
         } else {
-            operands.push_back(arg);
+            return OptionUnknown;
         }
-    }
+        return OptionTaken;
+    });
+    if (status >= 0)
+        return status;
     if (operands.size() != 2)
         return UsageError("cere FISIER si IESIRE");
     const char* out = operands[1];

@@ -425,29 +425,24 @@ int main(int argc, char** argv)
     bool json = false;
     GraphReading reading = ReadAsCitire;
     int cancelAt = 0;
-    int status;
     std::vector<const char*> operands;
-    bool options = true;
-    for (int a = 1; a < argc; a++) {
-        const char* arg = argv[a];
-        if (options && strcmp(arg, "--") == 0) {
-            options = false;
-        } else if (options && AnswerHelpOrVersion(arg, TOOL, USAGE, HELP, &status)) {
-            return status;
-        } else if (options && strcmp(arg, "--json") == 0) {
+    int status = ReadToolCommandLine(argc, argv, TOOL, USAGE, HELP, &reading, &operands,
+                                     [&](ToolArgument& arg, std::string* problem) {
+        const char* value;
+        if (strcmp(arg.text, "--json") == 0) {
             json = true;
-        } else if (options && strcmp(arg, "--startup") == 0) {
-            reading = ReadAsStartup;
-        } else if (options && (strcmp(arg, "--cancel-at") == 0 || strncmp(arg, "--cancel-at=", 12) == 0)) {
-            const char* value = arg[11] == '=' ? arg + 12 : (a + 1 < argc ? argv[++a] : nullptr);
-            if (value == nullptr || !PositiveNumber(value, &cancelAt))
-                return UsageError("--cancel-at cere un numar de caseta, 1 sau mai mare");
-        } else if (options && arg[0] == '-' && arg[1] != '\0') {
-            return UsageError((std::string("optiune necunoscuta: ") + arg).c_str());
+        } else if ((value = arg.Value("--cancel-at")) != nullptr) {
+            if (!PositiveNumber(value, &cancelAt)) {
+                *problem = "--cancel-at cere un numar de caseta, 1 sau mai mare";
+                return OptionRefused;
+            }
         } else {
-            operands.push_back(arg);
+            return OptionUnknown;
         }
-    }
+        return OptionTaken;
+    });
+    if (status >= 0)
+        return status;
     if (operands.size() < 2)
         return UsageError("lipsesc FISIER si parcurgerea");
     bool dijkstra = strcmp(operands[1], "dijkstra") == 0;
