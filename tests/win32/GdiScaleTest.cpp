@@ -63,10 +63,7 @@ class GdiScale : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        GdiSetRenderer(GdiRendererFast);
-        GdiSetThreadCount(0);
-        GdiSetBandCount(0);
-        W32SetAntialiasingAuto();
+        RestoreGdiDefaults();
     }
 };
 

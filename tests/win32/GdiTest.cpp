@@ -46,11 +46,7 @@ class Gdi : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        GdiSetRenderer(GdiRendererFast);
-        GdiSetThreadCount(0);
-        GdiSetBandCount(0);
-        GdiSetReferenceText(false);
-        W32SetAntialiasingAuto();   // the layer's default
+        RestoreGdiDefaults();
     }
 };
 

@@ -15,6 +15,16 @@
 
 enum Smoothing { Aliased, Antialiased, Automatic };
 
+// Puts the GDI part's settings back to the layer's defaults, after a test that changed them.
+inline void RestoreGdiDefaults()
+{
+    GdiSetRenderer(GdiRendererFast);
+    GdiSetThreadCount(0);
+    GdiSetBandCount(0);
+    GdiSetReferenceText(false);
+    W32SetAntialiasingAuto();
+}
+
 // One paint of the complete graph of n vertices, on the fast path, into an image of the
 // client's size (994 x 631 of the calls' pixels) at a pixel ratio, erased with erase and
 // clipped to clip (the calls' pixels; the whole image when empty).
