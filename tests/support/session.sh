@@ -4,6 +4,7 @@
 # bus. The script defines fail MESSAGE before it sources this.
 #   session_begin PREFIX      scratch folder /tmp/PREFIX.XXXXXX in $scratch; cleanup on exit
 #   session_track PID         a process to end at exit ($app_pid is ended too, first)
+#   poll SECONDS COMMAND...   polls the command; status 1 after the time
 #   wait_for SECONDS MESSAGE COMMAND...   polls the command; fail MESSAGE after the time
 #                             (stretched by E2E_PATIENCE)
 #   start_xvfb                a private X server; exports DISPLAY
@@ -30,13 +31,18 @@ session_track() { session_pids+=("$1"); }
 # The limits are stretched by E2E_PATIENCE (default 4): the test suite runs these scripts
 # beside many other tests, and on a loaded machine a window may take seconds to appear.
 session_patience=${E2E_PATIENCE:-4}
-wait_for() {
-  local end=$((SECONDS + $1 * session_patience)) message=$2
-  shift 2
+poll() {   # poll SECONDS COMMAND...: runs the command until it succeeds; 1 after the time
+  local end=$((SECONDS + $1 * session_patience))
+  shift
   until "$@"; do
-    [ $SECONDS -ge $end ] && fail "$message"
+    [ $SECONDS -ge $end ] && return 1
     sleep 0.05
   done
+}
+wait_for() {
+  local seconds=$1 message=$2
+  shift 2
+  poll "$seconds" "$@" || fail "$message"
 }
 
 # Every X client call is bounded, so a stuck one fails the test instead of hanging it.

@@ -38,49 +38,15 @@ if [ ${#need[@]} -gt 0 ]; then
   ensure_packages "${need[@]}"
 fi
 
-scratch=$(mktemp -d /tmp/corvalen-wayland.XXXXXX)
-pids=()
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null || true
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-poll() {   # poll SECONDS COMMAND...: runs the command until it succeeds; 1 after the time
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.05
-  done
-}
-wait_for() {   # wait_for SECONDS MESSAGE COMMAND...: fails the test when the poll runs out
-  local seconds=$1 message=$2
-  shift 2
-  poll "$seconds" "$@" || fail "$message"
-}
-
-# Every client call is bounded, so a stuck one fails the test instead of hanging it.
-XDOTOOL=$(command -v xdotool) XWININFO=$(command -v xwininfo) IMPORT=$(command -v import)
-xdotool() { timeout 10 "$XDOTOOL" "$@"; }
-xwininfo() { timeout 10 "$XWININFO" "$@"; }
-import() { timeout 20 "$IMPORT" "$@"; }
+. "$here/../support/session.sh"
+session_begin corvalen-wayland
 atspi() { timeout 30 /usr/bin/python3 "$here/atspi.py" "$@"; }
 
 # --- a private session: runtime directory, session bus, compositor ---------------------
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM XDG_SESSION_TYPE
 export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-dbus-daemon --session --nofork --address="unix:path=$scratch/bus" --print-address=3 \
-  3>"$scratch/bus-address" >"$scratch/dbus.log" 2>&1 &
-pids+=($!)
-wait_for 10 "the session bus did not start" test -s "$scratch/bus-address"
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$scratch/bus-address")
+start_session_bus
 
 # A plain background and no panel, so the screenshots hold only the program's windows.
 cat >"$scratch/weston.ini" <<'INI'
@@ -94,8 +60,8 @@ INI
 weston --backend=headless-backend.so --use-pixman --width=1280 --height=1024 --debug \
   --config="$scratch/weston.ini" --socket=corvalen-wayland --log="$scratch/weston.log" \
   >"$scratch/weston.out" 2>&1 &
-pids+=($!)
 weston_pid=$!
+session_track $weston_pid
 weston_ready() { [ -S "$XDG_RUNTIME_DIR/corvalen-wayland" ] || ! kill -0 "$weston_pid" 2>/dev/null; }
 poll 15 weston_ready || true
 if ! kill -0 "$weston_pid" 2>/dev/null || [ ! -S "$XDG_RUNTIME_DIR/corvalen-wayland" ]; then
@@ -168,23 +134,11 @@ atspi closed "$app_pid" "$CAPTION" 10 || fail "the step box did not close on Can
 stop_program
 
 # --- 2. An X server beside the compositor: through X11 -----------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-pids+=($!)
-wait_for 10 "Xvfb did not start" test -s "$scratch/display"
-x_display=":$(head -1 "$scratch/display")"
-export DISPLAY=$x_display   # for xdotool and xwininfo; the program gets it below either way
-display_answers() { xwininfo -root >/dev/null 2>&1; }
-wait_for 10 "display $DISPLAY does not answer" display_answers
+start_xvfb   # exports DISPLAY for xdotool and xwininfo; the program gets it below either way
+x_display=$DISPLAY
 
-visible_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 main=""
 main_found() { main=$(visible_named Corvalen | head -1); [ -n "$main" ]; }
-geometry() {   # sets gx gy gw gh of window $1, in root coordinates (there is no frame)
-  local shell X Y WIDTH HEIGHT WINDOW SCREEN
-  shell=$(xdotool getwindowgeometry --shell "$1") || fail "no window $1"
-  eval "$shell"
-  gx=$X gy=$Y gw=$WIDTH gh=$HEIGHT
-}
 
 start_program WAYLAND_DISPLAY=$wayland XDG_SESSION_TYPE=wayland DISPLAY="$x_display"
 wait_for 20 "the main window did not appear on the X server beside Wayland" main_found
