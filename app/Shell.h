@@ -14,9 +14,6 @@
 #define MAIN_WIDTH 1000
 #define MAIN_HEIGHT 660
 
-// The drawing area's height; its width, DRAWING_AREA_WIDTH, belongs to the graph record.
-#define DRAWING_AREA_HEIGHT 650
-
 // Control ids.
 #define ID_ACTION_GROUP 100
 #define ID_FIRST_MODE 101       // "Adauga v\xE2rf"; ids 101..106 are ActionMode + 100

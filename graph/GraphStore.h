@@ -16,6 +16,8 @@
 // stands on it and the control panel lies to its right. Painting, the editing commands'
 // press limit and the window's repaint rectangle all derive from it.
 #define DRAWING_AREA_WIDTH 770
+// Its height: the window's repaint rectangle, and the picture the companion tools draw.
+#define DRAWING_AREA_HEIGHT 650
 
 static_assert(2LL * NO_ARC <= 2147483647LL, "two NO_ARC entries must add without overflow");
 

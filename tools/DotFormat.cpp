@@ -114,7 +114,7 @@ bool ReadDotFile(const char* path, ForeignGraph* graph, std::string* refusal)
             }
             v.placed = true;
             v.x = x;
-            v.y = AREA_HEIGHT - y;
+            v.y = DRAWING_AREA_HEIGHT - y;
         }
         index[n] = (int)graph->vertices.size();
         graph->vertices.push_back(v);
@@ -143,7 +143,7 @@ std::string DotText()
     snprintf(line, sizeof line,
              "// Graf Corvalen: %d varfuri, %d arce. Pozitiile sunt in puncte, cu y in sus, ca in zona\n"
              "// grafului de %d x %d; desenati-l cu: dot -Tsvg, sau neato -n.\n",
-             Graph.slotCount - Graph.removedCount, Graph.arcCount, DRAWING_AREA_WIDTH, AREA_HEIGHT);
+             Graph.slotCount - Graph.removedCount, Graph.arcCount, DRAWING_AREA_WIDTH, DRAWING_AREA_HEIGHT);
     t += line;
     t += "digraph corvalen {\n";
     snprintf(line, sizeof line, "  graph [layout=nop, notranslate=true, slots=%d];\n", Graph.slotCount);
@@ -152,7 +152,7 @@ std::string DotText()
          "  edge [fontcolor=red, fontsize=9, fontname=\"DejaVu Sans\", arrowsize=0.6];\n";
     for (int v = 1; v <= Graph.slotCount; v++)
         if (!Graph.removed[v]) {
-            snprintf(line, sizeof line, "  %d [pos=\"%d,%d!\"];\n", v, Graph.posX[v], AREA_HEIGHT - Graph.posY[v]);
+            snprintf(line, sizeof line, "  %d [pos=\"%d,%d!\"];\n", v, Graph.posX[v], DRAWING_AREA_HEIGHT - Graph.posY[v]);
             t += line;
         }
     for (int i = 1; i <= Graph.slotCount; i++)

@@ -103,8 +103,8 @@ static void PlaceVertices(const ForeignGraph& graph, const std::vector<int>& num
         minY = fmin(minY, v.y);
         maxY = fmax(maxY, v.y);
     }
-    bool inArea = minX >= 0 && maxX <= DRAWING_AREA_WIDTH && minY >= 0 && maxY <= AREA_HEIGHT;
-    double roomX = DRAWING_AREA_WIDTH - 2 * AREA_MARGIN, roomY = AREA_HEIGHT - 2 * AREA_MARGIN;
+    bool inArea = minX >= 0 && maxX <= DRAWING_AREA_WIDTH && minY >= 0 && maxY <= DRAWING_AREA_HEIGHT;
+    double roomX = DRAWING_AREA_WIDTH - 2 * AREA_MARGIN, roomY = DRAWING_AREA_HEIGHT - 2 * AREA_MARGIN;
     double scale = 1;
     if (maxX > minX || maxY > minY)
         scale = fmin(maxX > minX ? roomX / (maxX - minX) : HUGE_VAL, maxY > minY ? roomY / (maxY - minY) : HUGE_VAL);

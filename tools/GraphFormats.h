@@ -18,10 +18,6 @@ enum GraphFormat {
 // The format the extension of path names, letter case ignored.
 GraphFormat FormatOfName(const char* path);
 
-// The window's graph area, where Corvalen draws its vertices: DRAWING_AREA_WIDTH wide and
-// as tall as the main window's drawing area. DOT's y upwards is turned about its height.
-#define AREA_HEIGHT 650
-
 // A vertex as another tool's file gives it.
 struct ForeignVertex {
     std::string id;      // its name in the file

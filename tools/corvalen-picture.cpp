@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include "draw/PaintGraph.h"
+#include "graph/GraphStore.h"
 #include "tools/PictureSvg.h"
 #include "tools/ToolSupport.h"
 #include "win32/gdi.h"
@@ -23,12 +24,9 @@
 
 static const char TOOL[] = "corvalen-picture";
 
-// The window's graph area, DrawingArea, in client pixels.
-#define AREA_WIDTH 770
-#define AREA_HEIGHT 650
 // What the graph area shows under the paint: the main window's class background
 // (COLOR_SCROLLBAR), with which the layer erases the area before every paint.
-#define AREA_BACKGROUND 0x00C8C8C8
+#define AREA_BACKGROUND GetSysColor(COLOR_SCROLLBAR)
 #define MIN_SCALE 0.5
 #define MAX_SCALE 8.0
 
@@ -70,14 +68,14 @@ static int Failure(const std::string& problem)
 
 static int WritePng(const char* path, double scale)
 {
-    QImage image((int)ceil(AREA_WIDTH * scale - 1e-9), (int)ceil(AREA_HEIGHT * scale - 1e-9), QImage::Format_RGB32);
+    QImage image((int)ceil(DRAWING_AREA_WIDTH * scale - 1e-9), (int)ceil(DRAWING_AREA_HEIGHT * scale - 1e-9), QImage::Format_RGB32);
     image.setDevicePixelRatio(scale);
     // 96 pixels an inch at scale 1: a picture of any scale prints at the same size.
     int dotsPerMeter = (int)lround(96 / 0.0254 * scale);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(QColor(AREA_BACKGROUND & 0xFF, (AREA_BACKGROUND >> 8) & 0xFF, (AREA_BACKGROUND >> 16) & 0xFF));
-    HDC dc = GdiCreateImageContext(&image, QRect(0, 0, AREA_WIDTH, AREA_HEIGHT));
+    HDC dc = GdiCreateImageContext(&image, QRect(0, 0, DRAWING_AREA_WIDTH, DRAWING_AREA_HEIGHT));
     if (!dc)
         return Failure("imaginea nu a putut fi pregatita");
     PaintGraph(dc);
@@ -94,7 +92,7 @@ static int WriteSvg(const char* path, double scale, bool crisp)
     PaintGraph(dc);
     std::string calls = W32RecordedCalls(dc);
     W32DeleteDC(dc);
-    SvgPicture picture = {AREA_WIDTH, AREA_HEIGHT, scale, AREA_BACKGROUND, crisp};
+    SvgPicture picture = {DRAWING_AREA_WIDTH, DRAWING_AREA_HEIGHT, scale, AREA_BACKGROUND, crisp};
     QSaveFile file(QString::fromLocal8Bit(path));
     std::string error;
     if (!file.open(QIODevice::WriteOnly))

@@ -3,7 +3,7 @@
 // numeric constants, and nothing else, in sections as the layer's files hold them:
 //   windows:     RegisterClassExA CreateWindowExA DefWindowProcA GetMessageA TranslateMessage
 //                DispatchMessageA PostQuitMessage SendMessageA InvalidateRect BeginPaint
-//                EndPaint LoadIconA LoadCursorA                                 (windows.cpp)
+//                EndPaint LoadIconA LoadCursorA GetSysColor                     (windows.cpp)
 //   any window:  ShowWindow GetWindowLongA(GWL_ID) EnableWindow GetWindow(GW_OWNER)
 //                GetWindowRect SetWindowPos                              (window_records.cpp)
 //   controls:    "Button" (BS_GROUPBOX, BS_AUTORADIOBUTTON, BS_PUSHBUTTON), "STATIC", "EDIT",
@@ -213,6 +213,9 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+// COLOR_SCROLLBAR (the main window's class brush) is the one system colour the layer knows;
+// any other index gives white.
+DWORD GetSysColor(int index);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 
 // --- calls on any window (window_records.cpp) -----------------------------------------

@@ -20,7 +20,7 @@
 #include "win32/win32_testing.h"
 
 // The colour of system colour index 0 (COLOR_SCROLLBAR): the class brush of the main window.
-static const QRgb SCROLLBAR_GREY = qRgb(200, 200, 200);
+static const COLORREF SCROLLBAR_GREY = 0x00C8C8C8;
 // Default outer size of a top-level window created with CW_USEDEFAULT as its width.
 enum { DEFAULT_OUTER_WIDTH = 640, DEFAULT_OUTER_HEIGHT = 480 };
 
@@ -50,14 +50,21 @@ WORD RegisterClassExA(const WNDCLASSEXA* wc)
     return (WORD)(0xC000 + Layer().classes.size());
 }
 
-// The colour a class brush erases with: the scroll-bar grey for COLOR_SCROLLBAR + 1, white
-// for any other brush; no brush, no erase.
+// The layer knows one system colour, the scroll-bar grey; every other index is white.
+DWORD GetSysColor(int index)
+{
+    return index == COLOR_SCROLLBAR ? SCROLLBAR_GREY : 0x00FFFFFF;
+}
+
+// The colour a class brush erases with: COLOR_SCROLLBAR + 1 gives that system colour, any
+// other brush white; no brush, no erase.
 static bool ClassBrushColour(const LayerClass* c, QRgb* colour)
 {
     uintptr_t brush = (uintptr_t)c->background;
     if (brush == 0)
         return false;
-    *colour = brush == COLOR_SCROLLBAR + 1 ? SCROLLBAR_GREY : qRgb(255, 255, 255);
+    COLORREF c0 = GetSysColor(brush == COLOR_SCROLLBAR + 1 ? COLOR_SCROLLBAR : -1);
+    *colour = qRgb(c0 & 0xFF, (c0 >> 8) & 0xFF, (c0 >> 16) & 0xFF);
     return true;
 }
 
