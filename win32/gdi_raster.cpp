@@ -468,6 +468,180 @@ inline uint32_t ScaledRingAlpha(long long es, int reach8)
     return (uint32_t)(c > 256 ? 256 : c);
 }
 
+#if defined(__SSE2__)
+// ScaledRingAlpha of eight values at once: e times the scale in two vectors of four 32-bit
+// lanes, the alphas in eight 16-bit lanes, each kept only where keep has its lane's bits
+// set. The window's pixels lie within H + 1/2 pixels of the circle along the minor axis, so
+// |e| < (H + 1/2) (2r + H + 1/2) and e times the scale (about 2^23 / r) is below 2^27 and
+// fits; the lanes beyond the window may wrap, and are dropped.
+inline __m128i ScaledRingAlphas(__m128i lo, __m128i hi, __m128i reach8, __m128i keep)
+{
+    __m128i slo = _mm_srai_epi32(lo, 31), shi = _mm_srai_epi32(hi, 31);
+    lo = _mm_srli_epi32(_mm_sub_epi32(_mm_xor_si128(lo, slo), slo), 16);
+    hi = _mm_srli_epi32(_mm_sub_epi32(_mm_xor_si128(hi, shi), shi), 16);
+    __m128i c = _mm_sub_epi16(reach8, _mm_packs_epi32(lo, hi));
+    c = _mm_min_epi16(_mm_max_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(256));
+    return _mm_and_si128(c, keep);
+}
+
+// BlendLanes of four pixels, each with its own alpha: alphas holds each pixel's alpha in
+// two neighbouring 16-bit lanes, the first pixel's in lanes 0 and 1; colorLanes holds the
+// colour's channels twice. An alpha of 0 gives the pixel back unchanged.
+inline __m128i BlendFour(__m128i pixels, __m128i colorLanes, __m128i alphas)
+{
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    __m128i alo = _mm_unpacklo_epi32(alphas, alphas), ahi = _mm_unpackhi_epi32(alphas, alphas);
+    __m128i lo = _mm_unpacklo_epi8(pixels, zero), hi = _mm_unpackhi_epi8(pixels, zero);
+    lo = _mm_add_epi16(_mm_mullo_epi16(colorLanes, alo),
+                       _mm_mullo_epi16(lo, _mm_sub_epi16(full, alo)));
+    hi = _mm_add_epi16(_mm_mullo_epi16(colorLanes, ahi),
+                       _mm_mullo_epi16(hi, _mm_sub_epi16(full, ahi)));
+    return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+}
+
+// What a run of whole windows hands back to its walk.
+enum RunEnd {
+    RunFinished,   // it drew the walk's last place
+    RunStepped     // it stepped to a place it does not draw: the walk takes that place on
+};
+
+// The walk's constants a run of whole windows needs.
+struct RunFrame {
+    uint32_t* bits;
+    ptrdiff_t stepA, stepJ, minorStep, ahead;
+    long long r2, scale;
+    int aHi;
+    int jLow;       // the lowest minor a window may reach: the surface's and the octant's
+    int gapLow;     // the least jc - a whose window the octant owns whole
+    __m128i colorLanes, reach8;
+};
+
+// A run of whole windows of N = 2H + 1 pixels (H = 1 or 2), the common case of the
+// antialiased walk: from the walk's place, whose window lies whole in the surface and the
+// octant and needs no fading, it draws place after place while that holds and for at most
+// budget steps' worth of change of the ends' tests (the minor's falls counted as steps).
+// The window's e times the scale is kept in 32-bit lanes, lane i at minor jc - H + i, and
+// moved with the place by additions: a step of a adds (2a + 1) times the scale to every
+// lane, a fall of the minor takes (2 (jc - H + i) - 1) times the scale from lane i, all
+// under the walk's mask of the fall, so no lane is worked out afresh. Along the top and
+// bottom the window's pixels lie in rows, each read and written alone; along the sides they
+// are neighbours in a row, read and written as one or two runs of four with the lanes beyond
+// the window at alpha 0 (REVERSED when the minor grows leftwards, the lanes then in the
+// opposite order), and the caller has checked that those runs lie inside the surface's
+// columns (where the minor falls they move inwards, so this holds for the whole run).
+template <bool A_IS_U, int H, bool REVERSED>
+RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int budget)
+{
+    const int N = 2 * H + 1, RUNS = (N + 3) / 4;
+    const long long scale = f.scale;
+    // The lanes at the start: e times the scale, and what a fall takes from each.
+    int e0[8], j0[8];
+    for (int i = 0; i < 8; i++) {
+        long long j = (long long)w->j - H + i;
+        e0[i] = (int)((w->e + j * j - (long long)w->j * w->j) * scale);
+        j0[i] = (int)((2 * j - 1) * scale);
+    }
+    __m128i e[2] = {_mm_setr_epi32(e0[0], e0[1], e0[2], e0[3]),
+                    _mm_setr_epi32(e0[4], e0[5], e0[6], e0[7])};
+    __m128i fall[2] = {_mm_setr_epi32(j0[0], j0[1], j0[2], j0[3]),
+                       _mm_setr_epi32(j0[4], j0[5], j0[6], j0[7])};
+    __m128i stepE = _mm_set1_epi32((int)((2LL * w->a + 1) * scale));
+    const __m128i twice = _mm_set1_epi32((int)(2 * scale));
+    const __m128i keep = _mm_setr_epi16(-1, -1, -1, N > 3 ? -1 : 0, N > 4 ? -1 : 0, 0, 0, 0);
+    uint32_t* const bits = f.bits;
+    const ptrdiff_t minorStep = f.minorStep;
+    int a = w->a, j = w->j;
+    long long below = w->below, da = w->da, dj = w->dj;
+    ptrdiff_t offset = w->offset;
+    // Steps' worth of change left, and jc - a: each step lowers both by one, and a fall by
+    // one more.
+    int left = budget, gap = j - a;
+    RunEnd end;
+    for (;;) {
+        __m128i alphas = ScaledRingAlphas(e[0], e[1], f.reach8, keep);
+        Prefetch(bits + offset + f.ahead);
+        if (A_IS_U) {
+            Prefetch(bits + offset + f.ahead + H * minorStep);
+            Prefetch(bits + offset + f.ahead - H * minorStep);
+            uint32_t* p = bits + offset - H * minorStep;
+            __m128i px = _mm_setr_epi32((int)p[0], (int)p[minorStep], (int)p[2 * minorStep],
+                                        N > 3 ? (int)p[3 * minorStep] : 0);
+            __m128i out = BlendFour(px, f.colorLanes, _mm_unpacklo_epi16(alphas, alphas));
+            p[0] = (uint32_t)_mm_cvtsi128_si32(out);
+            p[minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 1));
+            p[2 * minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 2));
+            if (N > 3) {
+                p[3 * minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 3));
+                __m128i last = BlendFour(_mm_cvtsi32_si128((int)p[4 * minorStep]), f.colorLanes,
+                                         _mm_unpackhi_epi16(alphas, alphas));
+                p[4 * minorStep] = (uint32_t)_mm_cvtsi128_si32(last);
+            }
+        } else {
+            __m128i lo = _mm_unpacklo_epi16(alphas, alphas), hi = _mm_unpackhi_epi16(alphas, alphas);
+            if (REVERSED) {
+                lo = _mm_shuffle_epi32(lo, 0x1B);
+                hi = _mm_shuffle_epi32(hi, 0x1B);
+            }
+            uint32_t* p = bits + offset - (REVERSED ? 4 * RUNS - 1 - H : H);
+            __m128i* q = (__m128i*)p;
+            if (RUNS == 1) {
+                _mm_storeu_si128(q, BlendFour(_mm_loadu_si128(q), f.colorLanes, lo));
+            } else {
+                _mm_storeu_si128(q, BlendFour(_mm_loadu_si128(q), f.colorLanes, REVERSED ? hi : lo));
+                _mm_storeu_si128(q + 1, BlendFour(_mm_loadu_si128(q + 1), f.colorLanes,
+                                                  REVERSED ? lo : hi));
+            }
+        }
+        if (a >= f.aHi) {
+            end = RunFinished;
+            break;
+        }
+        // WalkStep, with the lanes: the minor stays above zero in a whole window.
+        a++;
+        da += 8;
+        long long t = below - da;
+        long long m = t >> 63;
+        below = t + (m & dj);
+        dj -= m & 8;
+        j += (int)m;
+        offset += f.stepA + (m & f.stepJ);
+        const __m128i mask = _mm_set1_epi32((int)m);
+        e[0] = _mm_sub_epi32(_mm_add_epi32(e[0], stepE), _mm_and_si128(fall[0], mask));
+        fall[0] = _mm_sub_epi32(fall[0], _mm_and_si128(twice, mask));
+        if (N > 3) {
+            e[1] = _mm_sub_epi32(_mm_add_epi32(e[1], stepE), _mm_and_si128(fall[1], mask));
+            fall[1] = _mm_sub_epi32(fall[1], _mm_and_si128(twice, mask));
+        }
+        stepE = _mm_add_epi32(stepE, twice);
+        left -= 1 - (int)m;
+        gap -= 1 - (int)m;
+        if (below < 0) {
+            // The minor falls twice (at the diagonal): the walk's own step finishes it.
+            while (below < 0 && j > 0) {
+                --j;
+                below += 8LL * j;
+                offset += f.stepJ;
+            }
+            dj = 8LL * (j - 1);
+            end = RunStepped;
+            break;
+        }
+        if ((left | (gap - f.gapLow) | (j - H - f.jLow)) < 0) {
+            end = RunStepped;
+            break;
+        }
+    }
+    w->a = a;
+    w->j = j;
+    w->below = below;
+    w->da = da;
+    w->dj = dj;
+    w->offset = offset;
+    w->e = (long long)a * a + (long long)j * j - f.r2;
+    return end;
+}
+#endif
+
 template <bool A_IS_U, int H>
 void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk,
                   const Octant& o, const WalkLimits& l, double reach)
@@ -504,13 +678,32 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
     // they can pass: a step of a moves the tested value by at most 1 and each step of the
     // minor by at most 1 (the rays are unit vectors), so a value found margin above the
     // test's bound cannot pass for so many steps' worth of change (the budget).
-    int budgetStart = -1, budgetEnd = -1;
+    // An end the walk does not reach has no test: its budget never runs out.
+    const int NEVER = 1 << 30;
+    int budgetStart = walk.fadeStart ? -1 : NEVER, budgetEnd = walk.fadeEnd ? -1 : NEVER;
 #if defined(__SSE2__)
     const __m128i colorLanes =
         _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)color), _mm_setzero_si128());
+    RunFrame frame;
+    if (H > 0) {
+        frame.bits = bits;
+        frame.stepA = stepA;
+        frame.stepJ = stepJ;
+        frame.minorStep = minorStep;
+        frame.ahead = ahead;
+        frame.r2 = r2;
+        frame.scale = scale;
+        frame.aHi = aHi;
+        frame.jLow = std::max(jLo, minorFloor);
+        frame.gapLow = A_IS_U ? H : H + 1;
+        frame.colorLanes = _mm_unpacklo_epi8(_mm_set1_epi32((int)color), _mm_setzero_si128());
+        frame.reach8 = _mm_set1_epi16((short)reach8);
+    }
 #endif
+    // taken: the place was reached by a run of whole windows and is not drawn yet.
+    bool taken = false;
     for (bool first = true;; first = false) {
-        if (!first) {
+        if (!first && !taken) {
             if (w.a >= aHi)
                 break;
             const int before = w.j;
@@ -519,6 +712,7 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
             budgetStart -= change;
             budgetEnd -= change;
         }
+        taken = false;
         const int a = w.a, jc = w.j;
         // The pixels the ring will blend some columns on: a row of memory across the
         // window along the sides, a few rows above and below along the top and bottom.
@@ -566,6 +760,27 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
                 f = (uint32_t)(k + 0.5);
             }
         }
+#if defined(__SSE2__)
+        if (H > 0 && f == 256 && jA == jc - H && jB == jc + H) {
+            // Along the sides, the runs of four the window is blended in must lie inside
+            // the surface's columns.
+            const int x = cx + su * jc, beyond = 4 * ((2 * H + 4) / 4) - 1 - H;
+            const bool inside = A_IS_U || (su > 0 ? x + beyond < s.x1 : x - beyond >= s.x0);
+            if (inside) {
+                const int budget = std::min(budgetStart, budgetEnd);
+                RunEnd end = A_IS_U || su > 0
+                                 ? RunWholeWindows<A_IS_U, H, false>(&w, frame, budget)
+                                 : RunWholeWindows<A_IS_U, H, true>(&w, frame, budget);
+                if (end == RunFinished)
+                    break;
+                const int change = (w.a - a) + (jc - w.j);
+                budgetStart -= change;
+                budgetEnd -= change;
+                taken = true;
+                continue;
+            }
+        }
+#endif
         if (H > 0 && f == 256 && jA == jc - H && jB == jc + H) {
             // The whole window, a fixed number of pixels: its first at minor jc - H.
             // The distances times the scale, stepped by additions from the first.
