@@ -433,13 +433,38 @@ inline uint32_t RingAlpha(long long e, long long scale, int reach8)
     return (uint32_t)(c > 256 ? 256 : c);
 }
 
-// The steps' worth of change a tested value above by margin can take and still not pass:
-// the margin less a millionth, which is far beyond the rounding of the test's products for
-// any radius the layer draws (below a million pixels), in whole steps; -1 when none.
-inline int EndBudget(double margin)
+// An end's test of the antialiased walk, due only where it can pass. The tested value is
+// d0 x v - d0 y u (or its like for the end ray) at the walk's place, so a step of a moves it
+// by one component of the ray and a fall of the minor by the other, each always the same
+// way along a walk. left is how far the value can fall and still not pass, in 1/END_UNITS:
+// the margin above the test's bound less a millionth, which is far beyond the rounding of
+// the test's products for any radius the layer draws (below a million pixels); below zero
+// the test is due. perStep and perFall are the most a step and a fall lower it, rounded up
+// (0 where they raise it: walking away from its ray, the test is never due again).
+const double END_UNITS = 4096.0;
+struct EndWatch {
+    long long left, perStep, perFall;
+};
+
+inline long long EndFall(double change)
+{
+    return change < 0.0 ? (long long)std::ceil(-change * END_UNITS) : 0;
+}
+
+inline long long EndBudget(double margin)
 {
     margin -= 1e-6;
-    return margin >= 0.0 ? (int)std::min(margin, 1e9) : -1;
+    return margin >= 0.0 ? (long long)(std::min(margin, 1e9) * END_UNITS) : -1;
+}
+
+// How many steps from here the watch cannot come due in: its fall, a step and a fall each
+// step at most; 0 when it is due (its place is drawn, as tested, and no other).
+inline int EndSteps(const EndWatch& w)
+{
+    const long long most = 1 << 30, rate = w.perStep + w.perFall;
+    if (w.left < 0)
+        return 0;
+    return (int)(rate > 0 ? std::min(most, w.left / rate) : most);
 }
 
 // GdiBlend of one pixel with the colour's channels in 16-bit lanes: each channel's
@@ -516,21 +541,79 @@ struct RunFrame {
     __m128i colorLanes, reach8;
 };
 
+// Lane I of the window's e times the scale (lanes 0 to 7 in e[0], e[1]; lane -1, the minor
+// below the window, from lane 0 and what a fall takes from it) in every lane.
+template <int I>
+inline __m128i WindowLane(const __m128i* e, const __m128i* fall)
+{
+    if (I < 0)
+        return _mm_shuffle_epi32(_mm_sub_epi32(e[0], fall[0]), 0);
+    return _mm_shuffle_epi32(e[I / 4], (I % 4) * 0x55);
+}
+
+// Rows Q and Q + 1 of a batch of four places along the top or bottom (row 0 at minor
+// jc + H of the first place, row q at jc + H - q), then the rows after them: the rows'
+// e times the scale are the window's lane at that minor plus column, from the first place's
+// column to each of the four. The top row lies in the windows of the places before the
+// minor falls (first at place fallsAt, 4 when it does not), the row below the first
+// window's (N) in those of the places from there on, when the minor falls; the rows
+// between in every window.
+template <int H, bool REVERSED, int Q = 0>
+inline void BatchRows(uint32_t* centre, ptrdiff_t minorStep, const __m128i* e, const __m128i* fall,
+                      __m128i column, int fallsAt, bool falls, const RunFrame& f)
+{
+    const int N = 2 * H + 1;
+    const __m128i k = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i at = _mm_set1_epi16((short)(fallsAt + 4));
+    // Row Q in lanes 0 to 3, row Q + 1 in lanes 4 to 7 (k + 4 below fallsAt + 4 picks the
+    // columns before the fall, among lanes 4 to 7 the columns from it on).
+    __m128i keep = _mm_set1_epi16(-1);
+    if (Q == 0)
+        keep = _mm_or_si128(_mm_cmpgt_epi16(_mm_set1_epi16((short)fallsAt), k),
+                            _mm_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1));
+    if (Q + 1 == N)
+        keep = _mm_andnot_si128(_mm_and_si128(_mm_cmpgt_epi16(at, k),
+                                              _mm_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1)),
+                                keep);
+    __m128i upper = _mm_add_epi32(WindowLane<N - 1 - Q>(e, fall), column);
+    __m128i lower = _mm_add_epi32(WindowLane<N - 2 - Q>(e, fall), column);
+    __m128i alphas = ScaledRingAlphas(upper, lower, f.reach8, keep);
+    __m128i lo = _mm_unpacklo_epi16(alphas, alphas), hi = _mm_unpackhi_epi16(alphas, alphas);
+    if (REVERSED) {
+        lo = _mm_shuffle_epi32(lo, 0x1B);
+        hi = _mm_shuffle_epi32(hi, 0x1B);
+    }
+    const ptrdiff_t back = REVERSED ? 3 : 0;
+    __m128i* p = (__m128i*)(centre + (H - Q) * minorStep - back);
+    _mm_storeu_si128(p, BlendFour(_mm_loadu_si128(p), f.colorLanes, lo));
+    if (Q + 1 < N || falls) {
+        p = (__m128i*)(centre + (H - Q - 1) * minorStep - back);
+        _mm_storeu_si128(p, BlendFour(_mm_loadu_si128(p), f.colorLanes, hi));
+    }
+    if constexpr (Q + 2 < N + 1)
+        BatchRows<H, REVERSED, Q + 2>(centre, minorStep, e, fall, column, fallsAt, falls, f);
+}
+
 // A run of whole windows of N = 2H + 1 pixels (H = 1 or 2), the common case of the
 // antialiased walk: from the walk's place, whose window lies whole in the surface and the
 // octant and needs no fading, it draws place after place while that holds and for at most
-// budget steps' worth of change of the ends' tests (the minor's falls counted as steps).
+// steps steps (before a test of the ends can be due).
 // The window's e times the scale is kept in 32-bit lanes, lane i at minor jc - H + i, and
 // moved with the place by additions: a step of a adds (2a + 1) times the scale to every
 // lane, a fall of the minor takes (2 (jc - H + i) - 1) times the scale from lane i, all
-// under the walk's mask of the fall, so no lane is worked out afresh. Along the top and
-// bottom the window's pixels lie in rows, each read and written alone; along the sides they
-// are neighbours in a row, read and written as one or two runs of four with the lanes beyond
-// the window at alpha 0 (REVERSED when the minor grows leftwards, the lanes then in the
-// opposite order), and the caller has checked that those runs lie inside the surface's
-// columns (where the minor falls they move inwards, so this holds for the whole run).
+// under the walk's mask of the fall, so no lane is worked out afresh.
+//
+// Along the sides the window's pixels are neighbours in a row, read and written as one or
+// two runs of four with the lanes beyond the window at alpha 0 (REVERSED when the minor grows
+// leftwards, the lanes then in the opposite order); the caller has checked that those runs
+// lie inside the surface's columns (where the minor falls they move inwards, so this holds
+// for the whole run). Along the top and bottom the window's pixels lie in rows, one pixel
+// of each row a place; there the run takes four places at once while the minor falls at
+// most once between them (away from the diagonal), as runs of four along the rows the four
+// windows cover (REVERSED when a grows leftwards), each pixel outside its column's window at
+// alpha 0; nearer the diagonal it reads and writes each pixel alone.
 template <bool A_IS_U, int H, bool REVERSED>
-RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int budget)
+RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
 {
     const int N = 2 * H + 1, RUNS = (N + 3) / 4;
     const long long scale = f.scale;
@@ -553,43 +636,105 @@ RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int budget)
     int a = w->a, j = w->j;
     long long below = w->below, da = w->da, dj = w->dj;
     ptrdiff_t offset = w->offset;
-    // Steps' worth of change left, and jc - a: each step lowers both by one, and a fall by
-    // one more.
-    int left = budget, gap = j - a;
+    // How far jc - a is above the least the octant owns whole: each step lowers it by one,
+    // and a fall by one more. The last place before the ends' tests are due.
+    int room = j - a - f.gapLow;
+    const int aStop = (int)std::min<long long>((long long)a + steps, f.aHi);
+    // Along the top and bottom, four places at once while that can be (batch), with e times
+    // the scale from the place's column to each of the next three, (a + k)^2 - a^2, in
+    // column.
+    bool batch = A_IS_U;
+    __m128i column = _mm_setzero_si128(), columnStep = _mm_setzero_si128();
+    if (A_IS_U) {
+        column = _mm_setr_epi32(0, (int)((2LL * a + 1) * scale), (int)((4LL * a + 4) * scale),
+                                (int)((6LL * a + 9) * scale));
+        columnStep = _mm_setr_epi32(0, (int)(2 * scale), (int)(4 * scale), (int)(6 * scale));
+    }
     RunEnd end;
     for (;;) {
-        __m128i alphas = ScaledRingAlphas(e[0], e[1], f.reach8, keep);
-        Prefetch(bits + offset + f.ahead);
-        if (A_IS_U) {
-            Prefetch(bits + offset + f.ahead + H * minorStep);
-            Prefetch(bits + offset + f.ahead - H * minorStep);
-            uint32_t* p = bits + offset - H * minorStep;
-            __m128i px = _mm_setr_epi32((int)p[0], (int)p[minorStep], (int)p[2 * minorStep],
-                                        N > 3 ? (int)p[3 * minorStep] : 0);
-            __m128i out = BlendFour(px, f.colorLanes, _mm_unpacklo_epi16(alphas, alphas));
-            p[0] = (uint32_t)_mm_cvtsi128_si32(out);
-            p[minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 1));
-            p[2 * minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 2));
-            if (N > 3) {
-                p[3 * minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 3));
-                __m128i last = BlendFour(_mm_cvtsi32_si128((int)p[4 * minorStep]), f.colorLanes,
-                                         _mm_unpackhi_epi16(alphas, alphas));
-                p[4 * minorStep] = (uint32_t)_mm_cvtsi128_si32(last);
+        bool drawn = false;
+        if (A_IS_U && batch) {
+            batch = false;
+            if (a + 3 <= aStop) {
+                // The next three steps, as the walk takes them.
+                long long b = below, dA = da, dJ = dj, falls = 0, fallsAt = 4, seen = 0;
+                int jj = j;
+                ptrdiff_t off = offset;
+                for (int k = 1; k <= 3; k++) {
+                    dA += 8;
+                    long long t = b - dA, m = t >> 63;
+                    b = t + (m & dJ);
+                    dJ -= m & 8;
+                    jj += (int)m;
+                    off += f.stepA + (m & f.stepJ);
+                    falls -= m;
+                    fallsAt += m & (k - 4);
+                    seen |= b;
+                }
+                const int change = 3 + (int)falls;
+                if (falls <= 1 && seen >= 0 && ((room - change) | (jj - H - f.jLow)) >= 0) {
+                    BatchRows<H, REVERSED>(bits + offset, minorStep, e, fall, column,
+                                           (int)fallsAt, falls != 0, f);
+                    const __m128i mask = _mm_set1_epi32(-(int)falls);
+                    const __m128i three = _mm_add_epi32(twice, _mm_add_epi32(twice, twice));
+                    const __m128i add = _mm_add_epi32(_mm_add_epi32(stepE, stepE),
+                                                      _mm_add_epi32(stepE, three));
+                    e[0] = _mm_sub_epi32(_mm_add_epi32(e[0], add), _mm_and_si128(fall[0], mask));
+                    fall[0] = _mm_sub_epi32(fall[0], _mm_and_si128(twice, mask));
+                    if (N > 3) {
+                        e[1] = _mm_sub_epi32(_mm_add_epi32(e[1], add),
+                                             _mm_and_si128(fall[1], mask));
+                        fall[1] = _mm_sub_epi32(fall[1], _mm_and_si128(twice, mask));
+                    }
+                    stepE = _mm_add_epi32(stepE, three);
+                    column = _mm_add_epi32(column, _mm_add_epi32(columnStep, _mm_add_epi32(columnStep, columnStep)));
+                    a += 3;
+                    j = jj;
+                    below = b;
+                    da = dA;
+                    dj = dJ;
+                    offset = off;
+                    room -= change;
+                    batch = true;
+                    drawn = true;
+                }
             }
-        } else {
-            __m128i lo = _mm_unpacklo_epi16(alphas, alphas), hi = _mm_unpackhi_epi16(alphas, alphas);
-            if (REVERSED) {
-                lo = _mm_shuffle_epi32(lo, 0x1B);
-                hi = _mm_shuffle_epi32(hi, 0x1B);
-            }
-            uint32_t* p = bits + offset - (REVERSED ? 4 * RUNS - 1 - H : H);
-            __m128i* q = (__m128i*)p;
-            if (RUNS == 1) {
-                _mm_storeu_si128(q, BlendFour(_mm_loadu_si128(q), f.colorLanes, lo));
+        }
+        if (!drawn) {
+            __m128i alphas = ScaledRingAlphas(e[0], N > 3 ? e[1] : e[0], f.reach8, keep);
+            Prefetch(bits + offset + f.ahead);
+            if (A_IS_U) {
+                Prefetch(bits + offset + f.ahead + H * minorStep);
+                Prefetch(bits + offset + f.ahead - H * minorStep);
+                uint32_t* p = bits + offset - H * minorStep;
+                __m128i px = _mm_setr_epi32((int)p[0], (int)p[minorStep], (int)p[2 * minorStep],
+                                            N > 3 ? (int)p[3 * minorStep] : 0);
+                __m128i out = BlendFour(px, f.colorLanes, _mm_unpacklo_epi16(alphas, alphas));
+                p[0] = (uint32_t)_mm_cvtsi128_si32(out);
+                p[minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 1));
+                p[2 * minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 2));
+                if (N > 3) {
+                    p[3 * minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 3));
+                    __m128i last = BlendFour(_mm_cvtsi32_si128((int)p[4 * minorStep]),
+                                             f.colorLanes, _mm_unpackhi_epi16(alphas, alphas));
+                    p[4 * minorStep] = (uint32_t)_mm_cvtsi128_si32(last);
+                }
             } else {
-                _mm_storeu_si128(q, BlendFour(_mm_loadu_si128(q), f.colorLanes, REVERSED ? hi : lo));
-                _mm_storeu_si128(q + 1, BlendFour(_mm_loadu_si128(q + 1), f.colorLanes,
-                                                  REVERSED ? lo : hi));
+                __m128i lo = _mm_unpacklo_epi16(alphas, alphas);
+                __m128i hi = _mm_unpackhi_epi16(alphas, alphas);
+                if (REVERSED) {
+                    lo = _mm_shuffle_epi32(lo, 0x1B);
+                    hi = _mm_shuffle_epi32(hi, 0x1B);
+                }
+                __m128i* q = (__m128i*)(bits + offset - (REVERSED ? 4 * RUNS - 1 - H : H));
+                if (RUNS == 1) {
+                    _mm_storeu_si128(q, BlendFour(_mm_loadu_si128(q), f.colorLanes, lo));
+                } else {
+                    _mm_storeu_si128(q, BlendFour(_mm_loadu_si128(q), f.colorLanes,
+                                                  REVERSED ? hi : lo));
+                    _mm_storeu_si128(q + 1, BlendFour(_mm_loadu_si128(q + 1), f.colorLanes,
+                                                      REVERSED ? lo : hi));
+                }
             }
         }
         if (a >= f.aHi) {
@@ -613,8 +758,9 @@ RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int budget)
             fall[1] = _mm_sub_epi32(fall[1], _mm_and_si128(twice, mask));
         }
         stepE = _mm_add_epi32(stepE, twice);
-        left -= 1 - (int)m;
-        gap -= 1 - (int)m;
+        if (A_IS_U)
+            column = _mm_add_epi32(column, columnStep);
+        room -= 1 - (int)m;
         if (below < 0) {
             // The minor falls twice (at the diagonal): the walk's own step finishes it.
             while (below < 0 && j > 0) {
@@ -626,7 +772,7 @@ RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int budget)
             end = RunStepped;
             break;
         }
-        if ((left | (gap - f.gapLow) | (j - H - f.jLow)) < 0) {
+        if ((room | (j - H - f.jLow) | (aStop - a)) < 0) {
             end = RunStepped;
             break;
         }
@@ -674,13 +820,19 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
         w.offset = (ptrdiff_t)y * stride + x;
         w.e = (long long)w.a * w.a + (long long)w.j * w.j - r2;
     }
-    // The ends' tests, d0 x v - d0 y u < 1 and its like for the end ray, are due only where
-    // they can pass: a step of a moves the tested value by at most 1 and each step of the
-    // minor by at most 1 (the rays are unit vectors), so a value found margin above the
-    // test's bound cannot pass for so many steps' worth of change (the budget).
-    // An end the walk does not reach has no test: its budget never runs out.
-    const int NEVER = 1 << 30;
-    int budgetStart = walk.fadeStart ? -1 : NEVER, budgetEnd = walk.fadeEnd ? -1 : NEVER;
+    // The ends' tests, d0 x v - d0 y u < 1 and its like for the end ray (EndWatch): with
+    // u = su a, v = sv jc along the top and bottom, u = su jc, v = sv a along the sides, a
+    // step of a changes the start's value by -d0y su (top and bottom) or d0x sv (sides),
+    // a fall of the minor by -d0x sv or d0y su; the end's by d1y su or -d1x sv, and d1x sv
+    // or -d1y su. An end the walk does not reach has no test: it is never due.
+    const long long NEVER = 1LL << 60;
+    EndWatch start, finish;
+    start.left = walk.fadeStart ? -1 : NEVER;
+    finish.left = walk.fadeEnd ? -1 : NEVER;
+    start.perStep = EndFall(A_IS_U ? -d0y * su : d0x * sv);
+    start.perFall = EndFall(A_IS_U ? -d0x * sv : d0y * su);
+    finish.perStep = EndFall(A_IS_U ? d1y * su : -d1x * sv);
+    finish.perFall = EndFall(A_IS_U ? d1x * sv : -d1y * su);
 #if defined(__SSE2__)
     const __m128i colorLanes =
         _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)color), _mm_setzero_si128());
@@ -708,9 +860,9 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
                 break;
             const int before = w.j;
             WalkStep<false, true, true>(&w, stepA, stepJ, 0, 0, 0, 0);
-            const int change = 1 + (before - w.j);
-            budgetStart -= change;
-            budgetEnd -= change;
+            const int falls = before - w.j;
+            start.left -= start.perStep + falls * start.perFall;
+            finish.left -= finish.perStep + falls * finish.perFall;
         }
         taken = false;
         const int a = w.a, jc = w.j;
@@ -732,20 +884,20 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
             continue;
         }
         uint32_t f = 256;
-        if (fading && (budgetStart < 0 || budgetEnd < 0)) {
+        if (fading && (start.left < 0 || finish.left < 0)) {
             // The ends' factors are 1 at half a pixel inside their rays; with the rounded
             // minor, which is within half a pixel of the exact one, at a whole pixel.
             double uc = su * (A_IS_U ? a : (double)jc), vc = sv * (A_IS_U ? (double)jc : a);
             bool nearStart = false, nearEnd = false;
-            if (walk.fadeStart && budgetStart < 0) {
+            if (walk.fadeStart && start.left < 0) {
                 double t = d0x * vc - d0y * uc;
                 nearStart = t < 1.0 + 1e-6;
-                budgetStart = nearStart ? -1 : EndBudget(t - (1.0 + 1e-6));
+                start.left = nearStart ? -1 : EndBudget(t - (1.0 + 1e-6));
             }
-            if (walk.fadeEnd && budgetEnd < 0) {
+            if (walk.fadeEnd && finish.left < 0) {
                 double t = uc * d1y - vc * d1x;
                 nearEnd = t < 1.0 + 1e-6;
-                budgetEnd = nearEnd ? -1 : EndBudget(t - (1.0 + 1e-6));
+                finish.left = nearEnd ? -1 : EndBudget(t - (1.0 + 1e-6));
             }
             if (nearStart | nearEnd) {
                 double m = std::sqrt((double)std::max(0LL, r2 - (long long)a * a));
@@ -767,15 +919,16 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
             const int x = cx + su * jc, beyond = 4 * ((2 * H + 4) / 4) - 1 - H;
             const bool inside = A_IS_U || (su > 0 ? x + beyond < s.x1 : x - beyond >= s.x0);
             if (inside) {
-                const int budget = std::min(budgetStart, budgetEnd);
-                RunEnd end = A_IS_U || su > 0
-                                 ? RunWholeWindows<A_IS_U, H, false>(&w, frame, budget)
-                                 : RunWholeWindows<A_IS_U, H, true>(&w, frame, budget);
+                const int steps = std::min(EndSteps(start), EndSteps(finish));
+                // The window's pixels run leftwards as the minor grows along the sides, as
+                // a grows along the top and bottom.
+                RunEnd end = su > 0 ? RunWholeWindows<A_IS_U, H, false>(&w, frame, steps)
+                                    : RunWholeWindows<A_IS_U, H, true>(&w, frame, steps);
                 if (end == RunFinished)
                     break;
-                const int change = (w.a - a) + (jc - w.j);
-                budgetStart -= change;
-                budgetEnd -= change;
+                const long long stepped = w.a - a, falls = jc - w.j;
+                start.left -= stepped * start.perStep + falls * start.perFall;
+                finish.left -= stepped * finish.perStep + falls * finish.perFall;
                 taken = true;
                 continue;
             }
