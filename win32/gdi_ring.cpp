@@ -4,14 +4,17 @@
 // arcs, whose pictures are settled.
 //
 // An arc is cut at the axes into pieces of one quadrant each; every pixel belongs to one
-// quadrant, so a full circle covers each pixel once. In a quadrant a row of the ring is one
-// span of columns, from the inner circle out to the outer one: two boundaries that move a
-// little from row to row and are followed by whole-number steps, each a test of the exact
-// inequality, so that a row's span is the same whichever row a band starts at. The ends'
-// rays cut the span at columns computed from the row alone.
+// quadrant, so a full circle covers each pixel once. Each quadrant is walked as the first,
+// mirrored, from its top row towards the centre's row: a row of the ring is one span of
+// columns from the inner circle out to the outer one, two boundaries that only move out and
+// are followed by whole-number steps, each exact test kept up by additions, so that a row's
+// span is the same whichever row a band starts at. The ends' rays cut the spans only in the
+// few rows near them, at columns computed from the row alone; in the other rows a ray keeps
+// all of the ring or none of it.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "win32/gdi_raster.h"
 
@@ -42,6 +45,7 @@ static inline long long WholeRoot(long long n)
 
 namespace {
 
+const long long UNITS = GDI_RING_UNITS;
 
 inline double Coverage(double x)
 {
@@ -54,6 +58,7 @@ struct RingRows {
     double centreX, centreY, r;    // the same in pixels
     double half;                   // half the pen's width
     long long outer2, inner2;      // squared radii, in ring units, that bound the drawn ring
+    double rOut, rIn;              // the same radii in pixels
     double d0x, d0y, d1x, d1y;     // rays of the counter-clockwise start and end, y upwards
     double margin;                 // antialiased: how far the ends fade beyond their rays
     uint32_t color;
@@ -92,9 +97,49 @@ inline void ApplyRay(const RayLimit& ray, double v, double centreX, long long* l
         *hi = std::min<long long>(*hi, GdiFloor(bound));
 }
 
-// Antialiased, the ends fade over a pixel across their rays (where the piece has them).
-void FillSpan(const GdiSurface& s, int y, long long x0, long long x1, const RingRows& g,
-              bool fadeStart, bool fadeEnd)
+// Antialiased, one pixel: its square's share of the pen, the ends faded over a pixel across
+// their rays (where the piece has them).
+inline void Shade(uint32_t* pixel, long long x, int y, const RingRows& g, bool fadeStart,
+                  bool fadeEnd)
+{
+    const double v = g.centreY - y;
+    double u = x - g.centreX;
+    double d = std::sqrt(u * u + v * v) - g.r;
+    // The pixel's square against the pen, across the ring.
+    double lo = std::max(d - 0.5, -g.half), hi = std::min(d + 0.5, g.half);
+    double coverage = hi > lo ? hi - lo : 0.0;
+    if (fadeStart)
+        coverage *= Coverage(g.d0x * v - g.d0y * u + 0.5);
+    if (fadeEnd)
+        coverage *= Coverage(u * g.d1y - v * g.d1x + 0.5);
+    uint32_t alpha = (uint32_t)(coverage * 256.0 + 0.5);
+    if (alpha > 0)
+        *pixel = alpha >= 256 ? g.color : GdiBlend(*pixel, g.color, alpha);
+}
+
+// A row's pixels x0..x1 (x0 <= x1) in one colour, pair holding it twice. Along the sides of
+// a circle a row holds a few pixels: two stores of two pixels each, overlapping where there
+// are fewer than four, write them without a loop.
+inline void PaintSpan(uint32_t* row, long long x0, long long x1, uint64_t pair)
+{
+    if (x1 - x0 < 4) {
+        if (x1 > x0) {
+            std::memcpy(row + x0, &pair, sizeof pair);
+            std::memcpy(row + x1 - 1, &pair, sizeof pair);
+        } else {
+            row[x0] = (uint32_t)pair;
+        }
+        return;
+    }
+    long long x = x0;
+    for (; x + 1 <= x1; x += 2)
+        std::memcpy(row + x, &pair, sizeof pair);
+    if (x <= x1)
+        row[x] = (uint32_t)pair;
+}
+
+void FillRow(const GdiSurface& s, int y, long long x0, long long x1, const RingRows& g,
+             bool fadeStart, bool fadeEnd)
 {
     x0 = std::max<long long>(x0, s.x0);
     x1 = std::min<long long>(x1, s.x1 - 1);
@@ -102,112 +147,290 @@ void FillSpan(const GdiSurface& s, int y, long long x0, long long x1, const Ring
         return;
     uint32_t* row = s.bits + (ptrdiff_t)y * s.stride;
     if (!g.antialias) {
-        for (long long x = x0; x <= x1; x++)
-            row[x] = g.color;
+        PaintSpan(row, x0, x1, g.color * 0x100000001ull);
         return;
     }
-    const double v = g.centreY - y;
-    for (long long x = x0; x <= x1; x++) {
-        double u = x - g.centreX;
-        double d = std::sqrt(u * u + v * v) - g.r;
-        // The pixel's square against the pen, across the ring.
-        double lo = std::max(d - 0.5, -g.half), hi = std::min(d + 0.5, g.half);
-        double coverage = hi > lo ? hi - lo : 0.0;
-        if (fadeStart)
-            coverage *= Coverage(g.d0x * v - g.d0y * u + 0.5);
-        if (fadeEnd)
-            coverage *= Coverage(u * g.d1y - v * g.d1x + 0.5);
-        uint32_t alpha = (uint32_t)(coverage * 256.0 + 0.5);
-        if (alpha > 0)
-            row[x] = alpha >= 256 ? g.color : GdiBlend(row[x], g.color, alpha);
+    for (long long x = x0; x <= x1; x++)
+        Shade(row + x, x, y, g, fadeStart, fadeEnd);
+}
+
+// One quadrant seen as the first: X = sx x, Y = sy y, so that U = X GDI_RING_UNITS - CX and
+// V = CY - Y GDI_RING_UNITS are at least 0 in it. Quadrants 0 to 3 run counter-clockwise
+// from the right half of the top: 0 holds u >= 0, v > 0; 1 u < 0, v >= 0; 2 u <= 0, v < 0;
+// 3 u > 0, v <= 0. Its rows are walked from the top of the frame down (V falling), so
+// that both boundaries of the ring only move out, to higher X.
+struct Frame {
+    int sx, sy;
+    long long CX, CY;
+    long long first;   // the quadrant's first column: U >= 0 or U > 0 from it on
+};
+
+// One boundary of the ring on a row of the frame: its column, the U of the column beyond
+// it, and the slack of its exact test, which the next row changes by additions alone.
+struct Edge {
+    long long x, u, slack;
+};
+
+inline long long SquareAt(const Frame& f, long long x)
+{
+    const long long u = x * UNITS - f.CX;
+    return u * u;
+}
+
+// The outer boundary from the root, for room = outer2 - V^2 >= 0: the last column with
+// U^2 <= room (first - 1 where there is none); u is the next column's, slack room - u^2 < 0.
+Edge PlaceOuter(const Frame& f, long long room)
+{
+    long long x = std::max(FloorUnits(f.CX + WholeRoot(room)), f.first - 1);
+    while (SquareAt(f, x + 1) <= room)
+        x++;
+    while (x >= f.first && SquareAt(f, x) > room)
+        x--;
+    const long long u = (x + 1) * UNITS - f.CX;
+    return {x, u, room - u * u};
+}
+
+// The inner boundary from the root, for room = inner2 - V^2: the first column from first
+// on with U^2 >= room; u is its own, slack u^2 - room >= 0.
+Edge PlaceInner(const Frame& f, long long room)
+{
+    long long x = f.first;
+    if (room > 0) {
+        x = std::max(FloorUnits(f.CX + WholeRoot(room - 1)) + 1, f.first);
+        while (x > f.first && SquareAt(f, x - 1) >= room)
+            x--;
+        while (SquareAt(f, x) < room)
+            x++;
+    }
+    const long long u = x * UNITS - f.CX;
+    return {x, u, u * u - room};
+}
+
+// Where a boundary moves more than a few columns in a row (a large circle near its top), it
+// is placed from the root instead.
+const int FEW = 16;
+
+// The next row, whose rooms are larger by grow: each boundary moves out to its exact place.
+// Along the sides of the circle a boundary moves by a column at most, taken without a
+// branch; further moves are stepped, then placed.
+inline void NextOuter(Edge* e, const Frame& f, long long grow, long long room)
+{
+    long long x = e->x, u = e->u, slack = e->slack + grow;
+    const long long moves = -(long long)(slack >= 0);
+    x -= moves;
+    slack -= (2 * UNITS * u + UNITS * UNITS) & moves;
+    u += UNITS & moves;
+    if (slack >= 0) {
+        int k = 0;
+        do {
+            x++;
+            slack -= 2 * UNITS * u + UNITS * UNITS;
+            u += UNITS;
+        } while (slack >= 0 && ++k < FEW);
+        if (slack >= 0) {
+            *e = PlaceOuter(f, room);
+            return;
+        }
+    }
+    *e = {x, u, slack};
+}
+
+inline void NextInner(Edge* e, const Frame& f, long long grow, long long room)
+{
+    long long x = e->x, u = e->u, slack = e->slack - grow;
+    const long long moves = -(long long)(slack < 0);
+    x -= moves;
+    slack += (2 * UNITS * u + UNITS * UNITS) & moves;
+    u += UNITS & moves;
+    if (slack < 0) {
+        int k = 0;
+        do {
+            x++;
+            slack += 2 * UNITS * u + UNITS * UNITS;
+            u += UNITS;
+        } while (slack < 0 && ++k < FEW);
+        if (slack < 0) {
+            *e = PlaceInner(f, room);
+            return;
+        }
+    }
+    *e = {x, u, slack};
+}
+
+// The two boundaries walked down the rows of a frame, and the row's height V.
+struct RowWalk {
+    Edge out, in;
+    long long v, v2;
+    bool placed;
+};
+
+inline RowWalk StartRows(const Frame& f, long long ra)
+{
+    const long long v = f.CY - ra * UNITS;
+    return {{0, 0, 0}, {0, 0, 0}, v, v * v, false};
+}
+
+// Settles both boundaries on the walk's row; false where the row lies above the circle.
+// The caller then moves the walk on a row (v falls by GDI_RING_UNITS).
+__attribute__((always_inline)) inline bool SettleRow(RowWalk* w, const RingRows& g,
+                                                     const Frame& f)
+{
+    const long long before = w->v2;
+    w->v2 = w->v * w->v;
+    const long long outerRoom = g.outer2 - w->v2, innerRoom = g.inner2 - w->v2;
+    if (!w->placed) {
+        // Above the circle there is nothing; below its top both boundaries are placed.
+        if (outerRoom < 0)
+            return false;
+        w->out = PlaceOuter(f, outerRoom);
+        w->in = PlaceInner(f, innerRoom);
+        w->placed = true;
+    } else {
+        NextOuter(&w->out, f, before - w->v2, outerRoom);
+        NextInner(&w->in, f, before - w->v2, innerRoom);
+    }
+    return true;
+}
+
+// Rows ra..rb of the frame (inside the surface), cut by the rays when they are given.
+void WalkRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long ra,
+              long long rb, const RayLimit* start, const RayLimit* end)
+{
+    RowWalk w = StartRows(f, ra);
+    const bool fadeStart = start && start->active, fadeEnd = end && end->active;
+    for (long long Y = ra; Y <= rb; Y++, w.v -= UNITS) {
+        if (!SettleRow(&w, g, f))
+            continue;
+        long long lo = w.in.x, hi = w.out.x;
+        if (f.sx < 0) {
+            lo = -w.out.x;
+            hi = -w.in.x;
+        }
+        const int y = (int)(f.sy * Y);
+        if (start) {
+            const double vd = g.centreY - y;
+            ApplyRay(*start, vd, g.centreX, &lo, &hi);
+            ApplyRay(*end, vd, g.centreX, &lo, &hi);
+        }
+        if (lo <= hi)
+            FillRow(s, y, lo, hi, g, fadeStart, fadeEnd);
     }
 }
 
-// One quadrant's piece, rows yFrom..yTo. Quadrants 0 to 3 run counter-clockwise from the
-// right half of the top: 0 holds u >= 0, v > 0; 1 u < 0, v >= 0; 2 u <= 0, v < 0;
-// 3 u > 0, v <= 0. The left quadrants are walked mirrored (X' = -X), so that each row's
-// span runs outwards from the inner boundary to the outer one.
+// Rows ra..rb of the frame, aliased, where no ray cuts: the walk that draws most pixels.
+// A row's line of memory is seldom at hand when it is written, and the stores wait for
+// their lines in order, so each store held back stalls the walk: its state stays in
+// registers (SettleRow is always inlined) and a row's few pixels take two stores.
+template <bool MIRRORED>
+void PaintRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long ra,
+               long long rb)
+{
+    // The surface's columns in the frame.
+    const long long colLo = MIRRORED ? -(long long)(s.x1 - 1) : s.x0;
+    const long long colHi = MIRRORED ? -(long long)s.x0 : s.x1 - 1;
+    const uint64_t pair = g.color * 0x100000001ull;
+    const ptrdiff_t step = (ptrdiff_t)f.sy * s.stride;
+    uint32_t* row = s.bits + (ptrdiff_t)(f.sy * ra) * s.stride;
+    RowWalk w = StartRows(f, ra);
+    for (long long Y = ra; Y <= rb; Y++, w.v -= UNITS, row += step) {
+        if (!SettleRow(&w, g, f))
+            continue;
+        const long long lo = std::max(w.in.x, colLo), hi = std::min(w.out.x, colHi);
+        if (lo > hi)
+            continue;
+        if (MIRRORED)
+            PaintSpan(row, -hi, -lo, pair);
+        else
+            PaintSpan(row, lo, hi, pair);
+    }
+}
+
+struct RowRange {
+    long long first, last;
+};
+
+// The rows where a ray's edge (k u + c0 + cv v = 0) comes within two pixels of the ring:
+// the edge's pieces inside the ring widened by two pixels, and two rows more either way.
+// Returns how many row ranges it wrote (0 to 2).
+int RowsNearRay(const RayLimit& ray, const RingRows& g, RowRange* rows)
+{
+    if (!ray.active)
+        return 0;
+    const double norm = std::sqrt(ray.k * ray.k + ray.cv * ray.cv);
+    const double k = ray.k / norm, cv = ray.cv / norm, c0 = ray.c0 / norm;
+    const double rIn = g.rIn - 2.0, rOut = g.rOut + 2.0;
+    const double tOut = std::sqrt(std::max(0.0, rOut * rOut - c0 * c0));
+    const double tIn = rIn > std::fabs(c0) ? std::sqrt(rIn * rIn - c0 * c0) : 0.0;
+    // The edge's points: (-c0 k - t cv, -c0 cv + t k), at distance sqrt(c0^2 + t^2).
+    const double ends[2][2] = {{tIn, tOut}, {-tOut, -tIn}};
+    for (int i = 0; i < 2; i++) {
+        const double va = -c0 * cv + ends[i][0] * k, vb = -c0 * cv + ends[i][1] * k;
+        const double top = std::max(-1.0e15, g.centreY - std::max(va, vb));
+        const double bottom = std::min(1.0e15, g.centreY - std::min(va, vb));
+        rows[i].first = (long long)std::floor(top) - 2;
+        rows[i].last = (long long)std::ceil(bottom) + 2;
+    }
+    return 2;
+}
+
+// Whether the ring's pixels in real rows ya..yb of the quadrant, all at least two pixels
+// from the ray's edge (they lie outside RowsNearRay), are on its kept side. They form one
+// connected piece of the quarter ring, which the edge does not cross, so one point of it
+// tells; the point is two pixels from the edge, so doubles tell it surely.
+bool KeptBeyondRay(const RayLimit& ray, const RingRows& g, const Frame& f, long long ya,
+                   long long yb)
+{
+    if (!ray.active)
+        return true;
+    // The run's row nearest the centre, and on it the ring's point nearest the centre.
+    const long long yNear = f.sy > 0 ? yb : ya;
+    const double V = std::fabs(g.centreY - yNear);
+    const double U = std::sqrt(std::max(0.0, g.rIn * g.rIn - V * V));
+    const double u = f.sx * U, v = f.sy * V;
+    return ray.k * u + ray.c0 + ray.cv * v >= 0.0;
+}
+
+// One quadrant's piece, real rows yFrom..yTo (inside the surface). Rows near a ray's edge
+// are walked row by row, whole, with the ray's limits and fades; the others, where a ray
+// keeps all of the ring or none of it, by the two parts without them.
 void DrawQuadrant(const GdiSurface& s, const RingRows& g, int quadrant, int yFrom, int yTo,
                   const RayLimit& start, const RayLimit& end)
 {
-    const bool mirrored = quadrant == 1 || quadrant == 2;
-    const long long cx = mirrored ? -g.cx : g.cx;
-    // The quadrant's first column (mirrored for the left ones): u > 0 or u >= 0.
+    Frame f;
+    f.sx = quadrant == 1 || quadrant == 2 ? -1 : 1;
+    f.sy = quadrant >= 2 ? -1 : 1;
+    f.CX = f.sx * g.cx;
+    f.CY = f.sy * g.cy;
+    // The quadrant's first column: U > 0 or U >= 0.
     const bool strict = quadrant == 1 || quadrant == 3;
-    const long long first = strict ? FloorUnits(cx) + 1 : CeilUnits(cx);
-    long long out = 0, in = 0;   // the outer boundary's last column, the inner's first
-    bool started = false;
-    for (int y = yFrom; y <= yTo; y++) {
-        const long long v = g.cy - (long long)y * GDI_RING_UNITS;
-        const long long v2 = v * v;
-        const long long outerRoom = g.outer2 - v2, innerRoom = g.inner2 - v2;
-        if (outerRoom < 0) {
-            started = false;
-            continue;
+    f.first = strict ? FloorUnits(f.CX) + 1 : CeilUnits(f.CX);
+    RowRange near[4];
+    int count = RowsNearRay(start, g, near);
+    count += RowsNearRay(end, g, near + count);
+    std::sort(near, near + count,
+              [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
+    long long y = yFrom;
+    for (int i = 0; i <= count && y <= yTo; i++) {
+        // Rows y..free are away from the rays, then rows free + 1..last near one.
+        const long long free = i < count ? std::min<long long>(near[i].first - 1, yTo) : yTo;
+        if (free >= y && KeptBeyondRay(start, g, f, y, free) && KeptBeyondRay(end, g, f, y, free)) {
+            const long long ra = f.sy > 0 ? y : -free, rb = f.sy > 0 ? free : -y;
+            if (g.antialias)
+                WalkRows(s, g, f, ra, rb, nullptr, nullptr);
+            else if (f.sx < 0)
+                PaintRows<true>(s, g, f, ra, rb);
+            else
+                PaintRows<false>(s, g, f, ra, rb);
         }
-        auto u2 = [cx](long long x) {
-            long long u = x * GDI_RING_UNITS - cx;
-            return u * u;
-        };
-        // Each boundary steps from where it was on the row before to its exact place; where
-        // it moves more than a few columns (a large circle near its top or bottom), or on
-        // the first row, it is placed from the root and the steps then settle it.
-        const int FEW = 16;
-        // Inside the outer circle: u^2 <= outerRoom, for columns from the first out.
-        auto settleOuter = [&](long long x) {
-            x = std::max(x, first - 1);
-            for (int k = 0; k < FEW; k++) {
-                if (u2(x + 1) <= outerRoom)
-                    x++;
-                else if (x >= first && u2(x) > outerRoom)
-                    x--;
-                else
-                    return x;
-            }
-            x = std::max(FloorUnits(cx + WholeRoot(outerRoom)), first - 1);
-            while (u2(x + 1) <= outerRoom)
-                x++;
-            while (x >= first && u2(x) > outerRoom)
-                x--;
-            return x;
-        };
-        // Strictly inside the inner circle: u^2 < innerRoom; the first column outside.
-        auto settleInner = [&](long long x) {
-            if (innerRoom <= 0)
-                return first;
-            x = std::max(x, first);
-            for (int k = 0; k < FEW; k++) {
-                if (x > first && u2(x - 1) >= innerRoom)
-                    x--;
-                else if (u2(x) < innerRoom)
-                    x++;
-                else
-                    return x;
-            }
-            x = std::max(FloorUnits(cx + WholeRoot(innerRoom - 1)) + 1, first);
-            while (x > first && u2(x - 1) >= innerRoom)
-                x--;
-            while (u2(x) < innerRoom)
-                x++;
-            return x;
-        };
-        if (!started) {
-            out = FloorUnits(cx + WholeRoot(outerRoom));
-            in = innerRoom > 0 ? FloorUnits(cx + WholeRoot(innerRoom - 1)) + 1 : first;
-            started = true;
+        y = std::max(y, free + 1);
+        if (i == count)
+            break;
+        const long long last = std::min<long long>(near[i].last, yTo);
+        if (last >= y) {
+            const long long ra = f.sy > 0 ? y : -last, rb = f.sy > 0 ? last : -y;
+            WalkRows(s, g, f, ra, rb, &start, &end);
+            y = last + 1;
         }
-        out = settleOuter(out);
-        in = settleInner(in);
-        long long lo = in, hi = out;
-        if (mirrored) {
-            lo = -out;
-            hi = -in;
-        }
-        const double vd = g.centreY - y;
-        ApplyRay(start, vd, g.centreX, &lo, &hi);
-        ApplyRay(end, vd, g.centreX, &lo, &hi);
-        if (lo <= hi)
-            FillSpan(s, y, lo, hi, g, start.active, end.active);
     }
 }
 
@@ -232,6 +455,8 @@ void RasterRingArc(const GdiSurface& s, const GdiRing& ring, float startAngle, f
     const double outer = (g.r + reach) * GDI_RING_UNITS, inner = (g.r - reach) * GDI_RING_UNITS;
     g.outer2 = (long long)std::floor(outer * outer);
     g.inner2 = inner > 0 ? (long long)std::ceil(inner * inner) : 0;
+    g.rOut = std::sqrt((double)g.outer2) / GDI_RING_UNITS;
+    g.rIn = std::sqrt((double)g.inner2) / GDI_RING_UNITS;
     g.margin = ring.antialias ? 0.5 : 0.0;
     // The counter-clockwise start and end: a negative sweep runs from the end back.
     const bool reversed = sweepAngle < 0;
