@@ -14,6 +14,10 @@
 
 namespace {
 
+// The antialiased walk's helpers are inlined into it whatever the compiler would choose, so
+// that its copy built for wider vector instructions (WalkSmooth) has them all in that build.
+#define WALK_INLINE inline __attribute__((always_inline))
+
 const double PI = 3.141592653589793;
 const double DEGREE = PI / 180.0;
 
@@ -24,7 +28,7 @@ inline double Overlap(double a0, double a1, double b0, double b1)
     return hi > lo ? hi - lo : 0.0;
 }
 
-inline double Clamp01(double x)
+WALK_INLINE double Clamp01(double x)
 {
     return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
 }
@@ -260,7 +264,7 @@ inline void StampInside(const GdiSurface& s, int x, int y, int width, int lo, ui
 // will draw there.
 const int PREFETCH_STEPS = 8;
 
-inline void Prefetch(const uint32_t* p)
+WALK_INLINE void Prefetch(const uint32_t* p)
 {
     __builtin_prefetch(p, 1, 3);
 }
@@ -293,7 +297,7 @@ inline void StartPlace(WalkPlace* w, long long r, int a)
 }
 
 template <bool TRACK_XY, bool GUARD, bool TRACK_E = false>
-inline void WalkStep(WalkPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ, int xA, int yA, int xJ, int yJ)
+WALK_INLINE void WalkStep(WalkPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ, int xA, int yA, int xJ, int yJ)
 {
     w->a++;
     w->da += 8;
@@ -425,7 +429,7 @@ void WalkAliased(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk
 // minor (the aliased walk's), which hold the whole ring: where none of them is cut by the
 // band or the octant's edge, exactly 2H + 1 pixels, those beyond the ring with alpha 0,
 // which keeps the pixel. A pixel's value depends on its place alone, never on the band.
-inline uint32_t RingAlpha(long long e, long long scale, int reach8)
+WALK_INLINE uint32_t RingAlpha(long long e, long long scale, int reach8)
 {
     e = e < 0 ? -e : e;
     long long c = reach8 - ((e * scale) >> 16);
@@ -446,12 +450,12 @@ struct EndWatch {
     long long left, perStep, perFall;
 };
 
-inline long long EndFall(double change)
+WALK_INLINE long long EndFall(double change)
 {
     return change < 0.0 ? (long long)std::ceil(-change * END_UNITS) : 0;
 }
 
-inline long long EndBudget(double margin)
+WALK_INLINE long long EndBudget(double margin)
 {
     margin -= 1e-6;
     return margin >= 0.0 ? (long long)(std::min(margin, 1e9) * END_UNITS) : -1;
@@ -459,7 +463,7 @@ inline long long EndBudget(double margin)
 
 // How many steps from here the watch cannot come due in: its fall, a step and a fall each
 // step at most; 0 when it is due (its place is drawn, as tested, and no other).
-inline int EndSteps(const EndWatch& w)
+WALK_INLINE int EndSteps(const EndWatch& w)
 {
     const long long most = 1 << 30, rate = w.perStep + w.perFall;
     if (w.left < 0)
@@ -472,7 +476,7 @@ inline int EndSteps(const EndWatch& w)
 // words do, and the result is the same pixel, with the multiplications off the integer
 // multiplier, which the ring's alphas use.
 #if defined(__SSE2__)
-inline uint32_t BlendLanes(uint32_t dst, __m128i colorLanes, uint32_t alpha)
+WALK_INLINE uint32_t BlendLanes(uint32_t dst, __m128i colorLanes, uint32_t alpha)
 {
     const __m128i zero = _mm_setzero_si128();
     __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)dst), zero);
@@ -485,7 +489,7 @@ inline uint32_t BlendLanes(uint32_t dst, __m128i colorLanes, uint32_t alpha)
 #endif
 
 // RingAlpha of e from e times the scale.
-inline uint32_t ScaledRingAlpha(long long es, int reach8)
+WALK_INLINE uint32_t ScaledRingAlpha(long long es, int reach8)
 {
     es = es < 0 ? -es : es;
     long long c = reach8 - (es >> 16);
@@ -499,7 +503,7 @@ inline uint32_t ScaledRingAlpha(long long es, int reach8)
 // set. The window's pixels lie within H + 1/2 pixels of the circle along the minor axis, so
 // |e| < (H + 1/2) (2r + H + 1/2) and e times the scale (about 2^23 / r) is below 2^27 and
 // fits; the lanes beyond the window may wrap, and are dropped.
-inline __m128i ScaledRingAlphas(__m128i lo, __m128i hi, __m128i reach8, __m128i keep)
+WALK_INLINE __m128i ScaledRingAlphas(__m128i lo, __m128i hi, __m128i reach8, __m128i keep)
 {
     __m128i slo = _mm_srai_epi32(lo, 31), shi = _mm_srai_epi32(hi, 31);
     lo = _mm_srli_epi32(_mm_sub_epi32(_mm_xor_si128(lo, slo), slo), 16);
@@ -512,7 +516,7 @@ inline __m128i ScaledRingAlphas(__m128i lo, __m128i hi, __m128i reach8, __m128i 
 // BlendLanes of four pixels, each with its own alpha: alphas holds each pixel's alpha in
 // two neighbouring 16-bit lanes, the first pixel's in lanes 0 and 1; colorLanes holds the
 // colour's channels twice. An alpha of 0 gives the pixel back unchanged.
-inline __m128i BlendFour(__m128i pixels, __m128i colorLanes, __m128i alphas)
+WALK_INLINE __m128i BlendFour(__m128i pixels, __m128i colorLanes, __m128i alphas)
 {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
     __m128i alo = _mm_unpacklo_epi32(alphas, alphas), ahi = _mm_unpackhi_epi32(alphas, alphas);
@@ -544,7 +548,7 @@ struct RunFrame {
 // Lane I of the window's e times the scale (lanes 0 to 7 in e[0], e[1]; lane -1, the minor
 // below the window, from lane 0 and what a fall takes from it) in every lane.
 template <int I>
-inline __m128i WindowLane(const __m128i* e, const __m128i* fall)
+WALK_INLINE __m128i WindowLane(const __m128i* e, const __m128i* fall)
 {
     if (I < 0)
         return _mm_shuffle_epi32(_mm_sub_epi32(e[0], fall[0]), 0);
@@ -559,7 +563,7 @@ inline __m128i WindowLane(const __m128i* e, const __m128i* fall)
 // window's (N) in those of the places from there on, when the minor falls; the rows
 // between in every window.
 template <int H, bool REVERSED, int Q = 0>
-inline void BatchRows(uint32_t* centre, ptrdiff_t minorStep, const __m128i* e, const __m128i* fall,
+WALK_INLINE void BatchRows(uint32_t* centre, ptrdiff_t minorStep, const __m128i* e, const __m128i* fall,
                       __m128i column, int fallsAt, bool falls, const RunFrame& f)
 {
     const int N = 2 * H + 1;
@@ -613,7 +617,7 @@ inline void BatchRows(uint32_t* centre, ptrdiff_t minorStep, const __m128i* e, c
 // windows cover (REVERSED when a grows leftwards), each pixel outside its column's window at
 // alpha 0; nearer the diagonal it reads and writes each pixel alone.
 template <bool A_IS_U, int H, bool REVERSED>
-RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
+WALK_INLINE RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
 {
     const int N = 2 * H + 1, RUNS = (N + 3) / 4;
     const long long scale = f.scale;
@@ -789,7 +793,7 @@ RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
 #endif
 
 template <bool A_IS_U, int H>
-void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk,
+WALK_INLINE void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk,
                   const Octant& o, const WalkLimits& l, double reach)
 {
     const long long r = shape.r, r2 = r * r;
@@ -967,7 +971,8 @@ void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
     }
 }
 
-void WalkSmooth(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk)
+WALK_INLINE void WalkSmoothAny(const GdiSurface& s, const GdiArcShape& shape,
+                               const GdiArcWalk& walk)
 {
     const Octant& o = OCTANTS[walk.octant];
     const double reach = shape.width * 0.5 + 0.5;
@@ -991,6 +996,38 @@ void WalkSmooth(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk&
             WalkSmoothIn<false, 0>(s, shape, walk, o, l, reach);
     }
 }
+
+// The walk built twice: for any x86-64 processor, and with the wider instructions of those
+// that have them (the same operations on 128-bit lanes, each taking three registers, so
+// fewer copies between them), chosen when the processor is known; the pictures are the same.
+void WalkSmoothBaseline(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk)
+{
+    WalkSmoothAny(s, shape, walk);
+}
+
+bool allowWide = true;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void WalkSmoothWide(const GdiSurface& s, const GdiArcShape& shape,
+                                                    const GdiArcWalk& walk)
+{
+    WalkSmoothAny(s, shape, walk);
+}
+
+void WalkSmooth(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && allowWide)
+        WalkSmoothWide(s, shape, walk);
+    else
+        WalkSmoothBaseline(s, shape, walk);
+}
+#else
+void WalkSmooth(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk)
+{
+    WalkSmoothBaseline(s, shape, walk);
+}
+#endif
 
 // Normalises an arc to counter-clockwise [start, start + sweep], start in [0, 360).
 void NormaliseArc(double startDegrees, double sweepDegrees, double* start, double* sweep,
@@ -1394,4 +1431,9 @@ void ArcEnds(float startAngle, float sweepAngle, double ends[4])
     double endDegrees = (double)startAngle + (double)sweepAngle;
     CosSin(startAngle, startAngle * degree, &ends[0], &ends[1]);
     CosSin(endDegrees, endDegrees * degree, &ends[2], &ends[3]);
+}
+
+void GdiAllowWideWalk(bool on)
+{
+    allowWide = on;
 }

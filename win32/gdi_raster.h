@@ -59,6 +59,11 @@ void DrawArcWalks(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWal
 // whole degrees (the program's angles) from a table, each exactly as computed.
 void ArcEnds(float startAngle, float sweepAngle, double ends[4]);
 
+// Whether the antialiased arcs are drawn by the rasteriser's build for the wider vector
+// instructions where the processor has them (the default), or by its build for any x86-64
+// processor; both draw the same pixels.
+void GdiAllowWideWalk(bool on);
+
 // Conservative row and column ranges (inclusive) that the shapes above can touch.
 struct GdiBounds {
     int x0, y0, x1, y1;

@@ -502,7 +502,8 @@ uint64_t PictureHash(const QImage& image)
 // The complete 99-vertex graph's arcs, connecting lines and vertex discs (no text, whose
 // glyphs come from the system's font) hash to the pictures the rasteriser has drawn since
 // its aliased and antialiased walks were settled: a faster rasteriser must draw the same
-// pixels.
+// pixels, with the antialiased walk's build for wider vector instructions (where this
+// processor has them) and its build for any processor alike.
 TEST_F(Gdi, CompleteGraphWithoutTextIsTheSettledPicture)
 {
     GraphCalls calls;
@@ -511,10 +512,13 @@ TEST_F(Gdi, CompleteGraphWithoutTextIsTheSettledPicture)
         a.label[0] = 0;
     static GraphTools tools = MakeGraphTools();
     struct Case {
-        bool antialias;
+        bool antialias, wide;
         uint64_t hash;
-    } cases[] = {{false, 0xe52dfac6009e905cull}, {true, 0x3bda3fb072b12736ull}};
+    } cases[] = {{false, true, 0xe52dfac6009e905cull},
+                 {true, true, 0x3bda3fb072b12736ull},
+                 {true, false, 0x3bda3fb072b12736ull}};
     for (const Case& k : cases) {
+        GdiAllowWideWalk(k.wide);
         GdiSetThreadCount(3);
         W32SetAntialiasing(k.antialias ? TRUE : FALSE);
         QImage image(994, 631, QImage::Format_RGB32);
@@ -522,22 +526,26 @@ TEST_F(Gdi, CompleteGraphWithoutTextIsTheSettledPicture)
         HDC dc = GdiCreateImageContext(&image, image.rect());
         PaintGraphCalls(dc, calls, tools);
         GdiReleaseContext(dc);
-        EXPECT_EQ(PictureHash(image), k.hash) << std::hex << "antialias " << k.antialias << ": 0x"
-                                              << PictureHash(image);
+        EXPECT_EQ(PictureHash(image), k.hash) << std::hex << "antialias " << k.antialias
+                                              << " wide " << k.wide << ": 0x" << PictureHash(image);
     }
 }
 
 // Arcs of every kind the rasteriser walks (radii from one pixel to far beyond the image,
 // pens of one to five pixels, whole and fractional angles, both directions, sweeps beyond a
 // full turn, centres outside the image) hash to the pictures the walks have drawn since
-// they were settled, in one band and in bands on threads alike.
+// they were settled, in one band and in bands on threads alike, and antialiased with either
+// build of the walk.
 TEST_F(Gdi, ArcsOfEveryRadiusAndPenAreTheSettledPicture)
 {
     struct Case {
-        bool antialias;
+        bool antialias, wide;
         uint64_t hash;
-    } cases[] = {{false, 0xaa32c255c4dbd676ull}, {true, 0x31f9418e87549027ull}};
+    } cases[] = {{false, true, 0xaa32c255c4dbd676ull},
+                 {true, true, 0x31f9418e87549027ull},
+                 {true, false, 0x31f9418e87549027ull}};
     for (const Case& k : cases) {
+        GdiAllowWideWalk(k.wide);
         uint64_t hashes[2];
         for (int banded = 0; banded < 2; banded++) {
             GdiSetThreadCount(banded ? 3 : 1);
@@ -574,8 +582,9 @@ TEST_F(Gdi, ArcsOfEveryRadiusAndPenAreTheSettledPicture)
             GdiReleaseContext(dc);
             hashes[banded] = PictureHash(image);
         }
-        EXPECT_EQ(hashes[0], k.hash) << std::hex << "antialias " << k.antialias << ": 0x" << hashes[0];
-        EXPECT_EQ(hashes[1], hashes[0]) << "antialias " << k.antialias;
+        EXPECT_EQ(hashes[0], k.hash) << std::hex << "antialias " << k.antialias << " wide "
+                                     << k.wide << ": 0x" << hashes[0];
+        EXPECT_EQ(hashes[1], hashes[0]) << "antialias " << k.antialias << " wide " << k.wide;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "tests/support/GdiGraphCalls.h"
 #include "win32/gdi.h"
+#include "win32/gdi_raster.h"
 #include "win32/win32.h"
 #include "win32/win32_testing.h"
 
@@ -22,6 +23,7 @@ inline void RestoreGdiDefaults()
     GdiSetThreadCount(0);
     GdiSetBandCount(0);
     GdiSetReferenceText(false);
+    GdiAllowWideWalk(true);
     W32SetAntialiasingAuto();
 }
 
