@@ -540,10 +540,29 @@ struct RunFrame {
     ptrdiff_t stepA, stepJ, minorStep, ahead;
     long long r2, scale;
     int aHi;
-    int jLow;       // the lowest minor a window may reach: the surface's and the octant's
-    int gapLow;     // the least jc - a whose window the octant owns whole
+    // The last a up to which every place's window lies whole above the surface's lowest
+    // minor and inside the octant, and the walk has not ended (WholeUpTo).
+    int aWhole;
     __m128i colorLanes, reach8;
 };
+
+// The last major a of a walk ending at aHi up to which the rounded minor j(a) keeps the
+// window of every place whole: j(a) - H at least jLow and j(a) - a at least gapLow. j(a) is
+// at least k wherever sqrt(r^2 - a^2) > k - 1/2, so this asks sqrt(r^2 - a^2) >= jLow + H
+// and >= a + gapLow, a pixel short of the roots for their rounding. The minor only falls
+// as a grows, so every place before that one keeps its window whole too.
+WALK_INLINE int WholeUpTo(long long r, int aHi, int jLow, int gapLow, int H)
+{
+    const double r2 = (double)r * (double)r;
+    int last = aHi;
+    const double k = jLow + H;
+    if (k > 0)
+        last = std::min(last, r2 >= k * k ? (int)std::sqrt(r2 - k * k) - 1 : -1);
+    // a + gapLow <= sqrt(r^2 - a^2) while a <= (sqrt(2 r^2 - gapLow^2) - gapLow) / 2.
+    const double g = gapLow, d = 2.0 * r2 - g * g;
+    last = std::min(last, d >= 0.0 ? (int)std::floor((std::sqrt(d) - g) / 2.0) - 1 : -1);
+    return last;
+}
 
 // Lane I of the window's e times the scale (lanes 0 to 7 in e[0], e[1]; lane -1, the minor
 // below the window, from lane 0 and what a fall takes from it) in every lane.
@@ -640,10 +659,8 @@ WALK_INLINE RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
     int a = w->a, j = w->j;
     long long below = w->below, da = w->da, dj = w->dj;
     ptrdiff_t offset = w->offset;
-    // How far jc - a is above the least the octant owns whole: each step lowers it by one,
-    // and a fall by one more. The last place before the ends' tests are due.
-    int room = j - a - f.gapLow;
-    const int aStop = (int)std::min<long long>((long long)a + steps, f.aHi);
+    // The last place the run may draw: its windows whole, before the ends' tests are due.
+    const int aStop = (int)std::min<long long>((long long)a + steps, f.aWhole);
     // Along the top and bottom, four places at once while that can be (batch), with e times
     // the scale from the place's column to each of the next three, (a + k)^2 - a^2, in
     // column.
@@ -675,8 +692,7 @@ WALK_INLINE RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
                     fallsAt += m & (k - 4);
                     seen |= b;
                 }
-                const int change = 3 + (int)falls;
-                if (falls <= 1 && seen >= 0 && ((room - change) | (jj - H - f.jLow)) >= 0) {
+                if (falls <= 1 && seen >= 0) {
                     BatchRows<H, REVERSED>(bits + offset, minorStep, e, fall, column,
                                            (int)fallsAt, falls != 0, f);
                     const __m128i mask = _mm_set1_epi32(-(int)falls);
@@ -698,7 +714,6 @@ WALK_INLINE RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
                     da = dA;
                     dj = dJ;
                     offset = off;
-                    room -= change;
                     batch = true;
                     drawn = true;
                 }
@@ -764,7 +779,6 @@ WALK_INLINE RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
         stepE = _mm_add_epi32(stepE, twice);
         if (A_IS_U)
             column = _mm_add_epi32(column, columnStep);
-        room -= 1 - (int)m;
         if (below < 0) {
             // The minor falls twice (at the diagonal): the walk's own step finishes it.
             while (below < 0 && j > 0) {
@@ -776,7 +790,7 @@ WALK_INLINE RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
             end = RunStepped;
             break;
         }
-        if ((room | (j - H - f.jLow) | (aStop - a)) < 0) {
+        if (a > aStop) {
             end = RunStepped;
             break;
         }
@@ -850,8 +864,7 @@ WALK_INLINE void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, con
         frame.r2 = r2;
         frame.scale = scale;
         frame.aHi = aHi;
-        frame.jLow = std::max(jLo, minorFloor);
-        frame.gapLow = A_IS_U ? H : H + 1;
+        frame.aWhole = WholeUpTo(r, aHi, std::max(jLo, minorFloor), A_IS_U ? H : H + 1, H);
         frame.colorLanes = _mm_unpacklo_epi8(_mm_set1_epi32((int)color), _mm_setzero_si128());
         frame.reach8 = _mm_set1_epi16((short)reach8);
     }
