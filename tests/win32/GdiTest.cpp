@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/support/GdiGraphCalls.h"
 #include "tests/win32/GdiTestSupport.h"
@@ -386,6 +387,64 @@ TEST_F(Gdi, AntialiasedCircleCoversItsLengthTimesThePenWidthOnce)
             EXPECT_NEAR(covered, 2 * PI * r * width, 0.03 * 2 * PI * r * width) << "r " << r;
             W32DeleteDC(dc);
             W32DeleteObject(pen);
+        }
+    }
+}
+
+// Antialiased circles and arcs whose rings pass along the image's and the clip's side
+// columns (where the walk blends each window as a run of four neighbouring pixels, moved
+// left at the surface's last columns) and top and bottom rows (where it blends four places
+// at once), drawn clipped to narrow strips: inside a strip every pixel is the unclipped
+// picture's, outside it keeps the erase colour; with either build of the walk. Small
+// circles on the image's first and last rows at its left and right columns put those runs
+// at the ends of the image's memory (where a run beyond them fails the sanitizer build).
+TEST_F(Gdi, AntialiasedArcsCutByNarrowClipsAreTheWholePictureInsideAndUntouchedOutside)
+{
+    W32SetAntialiasing(TRUE);
+    GdiSetThreadCount(1);
+    const int size = 64;
+    const QRgb erase = qRgb(0xC8, 0xC8, 0xC8);
+    auto paint = [&](const QRect& clip) {
+        QImage image(size, size, QImage::Format_RGB32);
+        image.fill(erase);
+        HDC dc = GdiCreateImageContext(&image, clip);
+        struct Arc {
+            int width, cx, cy, r;
+            float start, sweep;
+        } arcs[] = {{1, 32, 32, 30, 0.0f, 360.0f},   {2, 32, 32, 31, 0.0f, 360.0f},
+                    {1, 32, 32, 29, 100.0f, 250.0f}, {2, 52, 32, 12, 10.0f, -300.0f},
+                    {1, 32, 59, 5, 0.0f, 360.0f},    {1, 59, 63, 3, 0.0f, 360.0f},
+                    {2, 57, 63, 4, 0.0f, 360.0f},    {1, 4, 0, 3, 0.0f, 360.0f},
+                    {2, 6, 0, 4, 0.0f, 360.0f}};
+        for (const Arc& a : arcs) {
+            HPEN pen = CreatePen(PS_SOLID, a.width, a.width == 1 ? RED : BLACK);
+            HGDIOBJ kept = SelectObject(dc, pen);
+            MoveToEx(dc, a.cx, a.cy, nullptr);
+            AngleArc(dc, a.cx, a.cy, a.r, a.start, a.sweep);
+            SelectObject(dc, kept);
+            W32DeleteObject(pen);
+        }
+        GdiReleaseContext(dc);
+        return image;
+    };
+    std::vector<QRect> clips;
+    for (int x : {0, 1, 2, 3, 5, 40, 58, 60, 61, 62, 63})
+        for (int w : {1, 2, 3, 5})
+            clips.push_back(QRect(x, 0, std::min(w, size - x), size));
+    for (int y : {0, 1, 2, 4, 30, 61, 62, 63})
+        for (int h : {1, 2, 4})
+            clips.push_back(QRect(0, y, size, std::min(h, size - y)));
+    for (bool wide : {true, false}) {
+        GdiAllowWideWalk(wide);
+        const QImage whole = paint(QRect(0, 0, size, size));
+        for (const QRect& clip : clips) {
+            const QImage cut = paint(clip);
+            int wrong = 0;
+            for (int y = 0; y < size; y++)
+                for (int x = 0; x < size; x++)
+                    wrong += cut.pixel(x, y) != (clip.contains(x, y) ? whole.pixel(x, y) : erase);
+            EXPECT_EQ(wrong, 0) << "clip " << clip.x() << "," << clip.y() << " " << clip.width()
+                                << "x" << clip.height() << " wide " << wide;
         }
     }
 }
