@@ -349,8 +349,15 @@ struct RowRange {
     long long first, last;
 };
 
-// The rows where a ray's edge (k u + c0 + cv v = 0) comes within two pixels of the ring:
-// the edge's pieces inside the ring widened by two pixels, and two rows more either way.
+// How near a ray's edge the ring's pixels must come for the ray to be applied row by row:
+// aliased, a margin for the doubles; antialiased, the pixel over which the end fades too.
+inline double RayReach(const RingRows& g)
+{
+    return g.antialias ? 1.0625 : 0.0625;
+}
+
+// The rows where a ray's edge (k u + c0 + cv v = 0) comes within RayReach of the ring:
+// the rows of the edge's pieces inside the ring widened by it, and it more either way.
 // Returns how many row ranges it wrote (0 to 2).
 int RowsNearRay(const RayLimit& ray, const RingRows& g, RowRange* rows)
 {
@@ -358,25 +365,27 @@ int RowsNearRay(const RayLimit& ray, const RingRows& g, RowRange* rows)
         return 0;
     const double norm = std::sqrt(ray.k * ray.k + ray.cv * ray.cv);
     const double k = ray.k / norm, cv = ray.cv / norm, c0 = ray.c0 / norm;
-    const double rIn = g.rIn - 2.0, rOut = g.rOut + 2.0;
+    const double reach = RayReach(g);
+    const double rIn = g.rIn - reach, rOut = g.rOut + reach;
     const double tOut = std::sqrt(std::max(0.0, rOut * rOut - c0 * c0));
     const double tIn = rIn > std::fabs(c0) ? std::sqrt(rIn * rIn - c0 * c0) : 0.0;
     // The edge's points: (-c0 k - t cv, -c0 cv + t k), at distance sqrt(c0^2 + t^2).
     const double ends[2][2] = {{tIn, tOut}, {-tOut, -tIn}};
     for (int i = 0; i < 2; i++) {
         const double va = -c0 * cv + ends[i][0] * k, vb = -c0 * cv + ends[i][1] * k;
-        const double top = std::max(-1.0e15, g.centreY - std::max(va, vb));
-        const double bottom = std::min(1.0e15, g.centreY - std::min(va, vb));
-        rows[i].first = (long long)std::floor(top) - 2;
-        rows[i].last = (long long)std::ceil(bottom) + 2;
+        const double top = std::max(-1.0e15, g.centreY - std::max(va, vb) - reach);
+        const double bottom = std::min(1.0e15, g.centreY - std::min(va, vb) + reach);
+        rows[i].first = (long long)std::floor(top);
+        rows[i].last = (long long)std::ceil(bottom);
     }
     return 2;
 }
 
-// Whether the ring's pixels in real rows ya..yb of the quadrant, all at least two pixels
+// Whether the ring's pixels in real rows ya..yb of the quadrant, all further than RayReach
 // from the ray's edge (they lie outside RowsNearRay), are on its kept side. They form one
 // connected piece of the quarter ring, which the edge does not cross, so one point of it
-// tells; the point is two pixels from the edge, so doubles tell it surely.
+// tells; the point is that far from the edge, so doubles tell it surely. Antialiased, the
+// end's fade is whole there.
 bool KeptBeyondRay(const RayLimit& ray, const RingRows& g, const Frame& f, long long ya,
                    long long yb)
 {
