@@ -292,11 +292,12 @@ __attribute__((always_inline)) inline bool SettleRow(RowWalk* w, const RingRows&
     return true;
 }
 
-// Rows ra..rb of the frame (inside the surface), cut by the rays when they are given.
+// Rows ra..rb of the frame (inside the surface), cut by the rays when they are given; the
+// walk stands on row ra and is left on the row after rb.
 void WalkRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long ra,
-              long long rb, const RayLimit* start, const RayLimit* end)
+              long long rb, RowWalk* walk, const RayLimit* start, const RayLimit* end)
 {
-    RowWalk w = StartRows(f, ra);
+    RowWalk w = *walk;
     const bool fadeStart = start && start->active, fadeEnd = end && end->active;
     for (long long Y = ra; Y <= rb; Y++, w.v -= UNITS) {
         if (!SettleRow(&w, g, f))
@@ -315,15 +316,16 @@ void WalkRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long 
         if (lo <= hi)
             FillRow(s, y, lo, hi, g, fadeStart, fadeEnd);
     }
+    *walk = w;
 }
 
-// Rows ra..rb of the frame, aliased, where no ray cuts: the walk that draws most pixels.
-// A row's line of memory is seldom at hand when it is written, and the stores wait for
-// their lines in order, so each store held back stalls the walk: its state stays in
-// registers (SettleRow is always inlined) and a row's few pixels take two stores.
-template <bool MIRRORED>
+// Rows ra..rb of the frame, aliased, cut by the rays where RAYS: the walk that draws most
+// pixels, as WalkRows. A row's line of memory is seldom at hand when it is written, and the
+// stores wait for their lines in order, so each store held back stalls the walk: its state
+// stays in registers (SettleRow is always inlined) and a row's few pixels take two stores.
+template <bool MIRRORED, bool RAYS>
 void PaintRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long ra,
-               long long rb)
+               long long rb, RowWalk* walk, const RayLimit& start, const RayLimit& end)
 {
     // The surface's columns in the frame.
     const long long colLo = MIRRORED ? -(long long)(s.x1 - 1) : s.x0;
@@ -331,18 +333,47 @@ void PaintRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long
     const uint64_t pair = g.color * 0x100000001ull;
     const ptrdiff_t step = (ptrdiff_t)f.sy * s.stride;
     uint32_t* row = s.bits + (ptrdiff_t)(f.sy * ra) * s.stride;
-    RowWalk w = StartRows(f, ra);
+    RowWalk w = *walk;
     for (long long Y = ra; Y <= rb; Y++, w.v -= UNITS, row += step) {
         if (!SettleRow(&w, g, f))
             continue;
-        const long long lo = std::max(w.in.x, colLo), hi = std::min(w.out.x, colHi);
+        long long lo = std::max(w.in.x, colLo), hi = std::min(w.out.x, colHi);
         if (lo > hi)
             continue;
-        if (MIRRORED)
-            PaintSpan(row, -hi, -lo, pair);
-        else
-            PaintSpan(row, lo, hi, pair);
+        if (MIRRORED) {
+            const long long x = lo;
+            lo = -hi;
+            hi = -x;
+        }
+        if (RAYS) {
+            const double vd = g.centreY - (double)(f.sy * Y);
+            ApplyRay(start, vd, g.centreX, &lo, &hi);
+            ApplyRay(end, vd, g.centreX, &lo, &hi);
+            if (lo > hi)
+                continue;
+        }
+        PaintSpan(row, lo, hi, pair);
     }
+    *walk = w;
+}
+
+// Rows ra..rb of the frame: with the rays' limits or, away from them, without.
+void DrawRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long ra,
+              long long rb, RowWalk* walk, bool rays, const RayLimit& start, const RayLimit& end)
+{
+    // A walk left on row ra goes on; one left elsewhere starts again there.
+    if (walk->v != f.CY - ra * UNITS)
+        *walk = StartRows(f, ra);
+    if (g.antialias)
+        WalkRows(s, g, f, ra, rb, walk, rays ? &start : nullptr, rays ? &end : nullptr);
+    else if (f.sx < 0 && rays)
+        PaintRows<true, true>(s, g, f, ra, rb, walk, start, end);
+    else if (f.sx < 0)
+        PaintRows<true, false>(s, g, f, ra, rb, walk, start, end);
+    else if (rays)
+        PaintRows<false, true>(s, g, f, ra, rb, walk, start, end);
+    else
+        PaintRows<false, false>(s, g, f, ra, rb, walk, start, end);
 }
 
 struct RowRange {
@@ -381,19 +412,18 @@ int RowsNearRay(const RayLimit& ray, const RingRows& g, RowRange* rows)
     return 2;
 }
 
-// Whether the ring's pixels in real rows ya..yb of the quadrant, all further than RayReach
+// Whether the ring's pixels in rows up to rb of the frame, all further than RayReach
 // from the ray's edge (they lie outside RowsNearRay), are on its kept side. They form one
 // connected piece of the quarter ring, which the edge does not cross, so one point of it
 // tells; the point is that far from the edge, so doubles tell it surely. Antialiased, the
 // end's fade is whole there.
-bool KeptBeyondRay(const RayLimit& ray, const RingRows& g, const Frame& f, long long ya,
-                   long long yb)
+bool KeptBeyondRay(const RayLimit& ray, const RingRows& g, const Frame& f, long long rb)
 {
     if (!ray.active)
         return true;
-    // The run's row nearest the centre, and on it the ring's point nearest the centre.
-    const long long yNear = f.sy > 0 ? yb : ya;
-    const double V = std::fabs(g.centreY - yNear);
+    // The run's row nearest the centre (the frame's last), and on it the ring's point nearest
+    // the centre.
+    const double V = std::fabs(g.centreY - (double)(f.sy * rb));
     const double U = std::sqrt(std::max(0.0, g.rIn * g.rIn - V * V));
     const double u = f.sx * U, v = f.sy * V;
     return ray.k * u + ray.c0 + ray.cv * v >= 0.0;
@@ -413,32 +443,31 @@ void DrawQuadrant(const GdiSurface& s, const RingRows& g, int quadrant, int yFro
     // The quadrant's first column: U > 0 or U >= 0.
     const bool strict = quadrant == 1 || quadrant == 3;
     f.first = strict ? FloorUnits(f.CX) + 1 : CeilUnits(f.CX);
+    // The piece's rows in the frame, and those near the rays.
+    const long long first = f.sy > 0 ? yFrom : -(long long)yTo;
+    const long long last = f.sy > 0 ? yTo : -(long long)yFrom;
     RowRange near[4];
     int count = RowsNearRay(start, g, near);
     count += RowsNearRay(end, g, near + count);
+    for (int i = 0; i < count; i++)
+        if (f.sy < 0)
+            near[i] = {-near[i].last, -near[i].first};
     std::sort(near, near + count,
               [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
-    long long y = yFrom;
-    for (int i = 0; i <= count && y <= yTo; i++) {
-        // Rows y..free are away from the rays, then rows free + 1..last near one.
-        const long long free = i < count ? std::min<long long>(near[i].first - 1, yTo) : yTo;
-        if (free >= y && KeptBeyondRay(start, g, f, y, free) && KeptBeyondRay(end, g, f, y, free)) {
-            const long long ra = f.sy > 0 ? y : -free, rb = f.sy > 0 ? free : -y;
-            if (g.antialias)
-                WalkRows(s, g, f, ra, rb, nullptr, nullptr);
-            else if (f.sx < 0)
-                PaintRows<true>(s, g, f, ra, rb);
-            else
-                PaintRows<false>(s, g, f, ra, rb);
-        }
-        y = std::max(y, free + 1);
+    RowWalk walk = StartRows(f, first);
+    long long Y = first;
+    for (int i = 0; i <= count && Y <= last; i++) {
+        // Rows Y..free are away from the rays, then rows free + 1..nearLast near one.
+        const long long free = i < count ? std::min(near[i].first - 1, last) : last;
+        if (free >= Y && KeptBeyondRay(start, g, f, free) && KeptBeyondRay(end, g, f, free))
+            DrawRows(s, g, f, Y, free, &walk, false, start, end);
+        Y = std::max(Y, free + 1);
         if (i == count)
             break;
-        const long long last = std::min<long long>(near[i].last, yTo);
-        if (last >= y) {
-            const long long ra = f.sy > 0 ? y : -last, rb = f.sy > 0 ? last : -y;
-            WalkRows(s, g, f, ra, rb, &start, &end);
-            y = last + 1;
+        const long long nearLast = std::min(near[i].last, last);
+        if (nearLast >= Y) {
+            DrawRows(s, g, f, Y, nearLast, &walk, true, start, end);
+            Y = nearLast + 1;
         }
     }
 }
