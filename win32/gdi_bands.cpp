@@ -1,8 +1,11 @@
-// Release of the fast path: the arcs planned in parallel, the clip's rows cut into bands of
-// about equal cost (CommandCost), the commands sorted into the bands they reach, and the
-// bands drawn on the thread pool with the rasteriser. Every pixel ends as a serial paint
-// leaves it, so the bands' number and placement never change a picture.
+// Drawing the fast path's list: while the calls are recorded, a helper plans each full chunk
+// of commands and, once the paint's mode is settled, draws them in order; at release the
+// rest is planned in parallel, the clip's rows cut into bands of about equal cost
+// (CommandCost), the commands left sorted into the bands they reach, and the bands drawn on
+// the thread pool with the rasteriser. Every pixel ends as a serial paint leaves it, so
+// neither the bands nor how far the helper got ever change a picture.
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "win32/gdi_internal.h"
@@ -10,24 +13,25 @@
 static const int BANDS_PER_THREAD = 1, MIN_BAND_ROWS = 8;
 
 // An arc of a list at a scale other than 1, as the ring rasteriser takes it.
-static GdiRing RingOf(HDC dc, const Command& c)
+static GdiRing RingOf(const Command& c, double scale, bool antialias)
 {
     GdiRing ring;
     ring.cx = c.arc.cx;
     ring.cy = c.arc.cy;
     ring.r = (double)c.arc.r / GDI_RING_UNITS;
-    ring.width = DeviceWidth(c.width, dc->scale);
+    ring.width = DeviceWidth(c.width, scale);
     ring.color = c.color;
-    ring.antialias = dc->list.antialias;
+    ring.antialias = antialias;
     return ring;
 }
 
-static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c, uint32_t index)
+static void DrawCommand(const PaintView& v, const GdiSurface& s, const Command& c, size_t index,
+                        bool antialias)
 {
-    const double scale = dc->scale;
+    const double scale = v.scale;
     switch (c.type) {
     case CommandLine:
-        if (dc->list.antialias) {
+        if (antialias) {
             RasterLine(s, c.line.x0, c.line.y0, c.line.x1, c.line.y1, DeviceWidth(c.width, scale),
                        c.color, true);
         } else if (scale == 1.0) {
@@ -45,61 +49,106 @@ static void DrawCommand(HDC dc, const GdiSurface& s, const Command& c, uint32_t 
         if (scale != 1.0) {
             double ends[4];
             ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
-            RasterRingArc(s, RingOf(dc, c), c.arc.startAngle, c.arc.sweepAngle, ends);
+            RasterRingArc(s, RingOf(c, scale, antialias), c.arc.startAngle, c.arc.sweepAngle, ends);
             break;
         }
-        const PlanChunkLists& chunk = dc->list.chunks[index / PLAN_CHUNK];
+        const PlanChunkLists& chunk = v.chunks[index / PLAN_CHUNK];
         const PlannedArc& plan = chunk.arcs[chunk.planOf[index % PLAN_CHUNK]];
         DrawArcWalks(s, plan.shape, chunk.walks.data() + plan.firstWalk, plan.walkCount);
         break;
     }
     case CommandEllipse:
         RasterEllipse(s, c.ellipse.left, c.ellipse.top, c.ellipse.right, c.ellipse.bottom,
-                      DevicePen(c.width, scale), c.color, c.ellipse.brush, dc->list.antialias);
+                      DevicePen(c.width, scale), c.color, c.ellipse.brush, antialias);
         break;
     case CommandText:
-        RasterText(s, c.text.x, c.text.y, dc->list.pairs[c.text.pair],
-                   dc->list.chars.data() + c.text.firstChar, c.text.length, GdiFontHeight(dc->font));
+        RasterText(s, c.text.x, c.text.y, v.pairs[c.text.pair], v.chars + c.text.firstChar,
+                   c.text.length, v.fontHeight);
         break;
     }
+}
+
+// How far ahead drawing asks for the commands it will draw, and for their arcs' plans: an
+// arc's walks sweep through the image's memory, and without the requests each next command
+// and plan waited for its line of memory (a tenth of the drawing on two threads).
+const int PREFETCH_COMMANDS = 16, PREFETCH_PLANS = 8;
+
+static inline void PrefetchCommand(const PaintView& v, size_t i)
+{
+    __builtin_prefetch(v.commands + i);
+    const PlanChunkLists& chunk = v.chunks[i / PLAN_CHUNK];
+    if (chunk.planned)
+        __builtin_prefetch(chunk.planOf.data() + i % PLAN_CHUNK);
+}
+
+// The plan of arc i, whose command and place in planOf were asked for before.
+static inline void PrefetchPlan(const PaintView& v, size_t i)
+{
+    const PlanChunkLists& chunk = v.chunks[i / PLAN_CHUNK];
+    if (v.commands[i].type != CommandArc || !chunk.planned || v.scale != 1.0)
+        return;
+    const size_t plan = (size_t)chunk.planOf[i % PLAN_CHUNK];
+    if (plan < chunk.arcs.size())
+        __builtin_prefetch(chunk.arcs.data() + plan);
+}
+
+static GdiSurface SurfaceOf(const PaintView& v, int y0, int y1)
+{
+    GdiSurface s;
+    s.bits = v.bits;
+    s.stride = v.stride;
+    s.x0 = v.clip.left();
+    s.x1 = v.clip.right() + 1;
+    s.y0 = y0;
+    s.y1 = y1;
+    return s;
 }
 
 namespace {
 
 struct BandJob {
-    HDC dc;
-    uint32_t* bits;
-    int stride;
+    const PaintView* view;
+    DisplayList* list;
+    size_t first;   // the first command not yet drawn
 };
 
 }  // namespace
 
-// One band: every command that reaches its rows, in the order of the calls, so each pixel
-// ends as a serial paint leaves it. Bands write disjoint rows and read shared data only.
+static double MsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One band: every command left that reaches its rows, in the order of the calls, so each
+// pixel ends as a serial paint leaves it. Bands write disjoint rows and read shared data only.
 static void DrawBand(void* context, int index)
 {
     const BandJob& job = *static_cast<const BandJob*>(context);
-    HDC dc = job.dc;
-    GdiSurface s;
-    s.bits = job.bits;
-    s.stride = job.stride;
-    s.x0 = dc->clip.left();
-    s.x1 = dc->clip.right() + 1;
-    s.y0 = dc->list.bandTop[index];
-    s.y1 = dc->list.bandTop[index + 1];
-    const Command* commands = dc->commands.data();
-    if (dc->list.oneBand) {
-        const RowSpan* rows = dc->rows.data();
-        const uint32_t count = (uint32_t)dc->commands.size();
-        for (uint32_t i = 0; i < count; i++)
-            if (rows[i].y0 <= rows[i].y1)
-                DrawCommand(dc, s, commands[i], i);
-        return;
+    std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+    const PaintView& v = *job.view;
+    const DisplayList& list = *job.list;
+    const GdiSurface s = SurfaceOf(v, list.bandTop[index], list.bandTop[index + 1]);
+    if (list.oneBand) {
+        for (size_t i = job.first; i < v.count; i++) {
+            if (i + PREFETCH_COMMANDS < v.count)
+                PrefetchCommand(v, i + PREFETCH_COMMANDS);
+            if (i + PREFETCH_PLANS < v.count)
+                PrefetchPlan(v, i + PREFETCH_PLANS);
+            if (v.rows[i].y0 <= v.rows[i].y1)
+                DrawCommand(v, s, v.commands[i], i, v.antialias);
+        }
+    } else {
+        const uint32_t* binned = list.binned.data();
+        const uint32_t from = list.binStart[index], to = list.binStart[index + 1];
+        for (uint32_t i = from; i < to; i++) {
+            if (i + PREFETCH_COMMANDS < to)
+                PrefetchCommand(v, binned[i + PREFETCH_COMMANDS]);
+            if (i + PREFETCH_PLANS < to)
+                PrefetchPlan(v, binned[i + PREFETCH_PLANS]);
+            DrawCommand(v, s, v.commands[binned[i]], binned[i], v.antialias);
+        }
     }
-    const uint32_t* binned = dc->list.binned.data();
-    const uint32_t from = dc->list.binStart[index], to = dc->list.binStart[index + 1];
-    for (uint32_t i = from; i < to; i++)
-        DrawCommand(dc, s, commands[binned[i]], binned[i]);
+    job.list->bandMs[index] = MsSince(t0);
 }
 
 // One band a thread, as long as each band has enough work: the bands are placed by the
@@ -114,9 +163,9 @@ static void DrawBand(void* context, int index)
 // was drawn faster on 4 threads than on 15; with a millisecond it takes one band on any
 // number). Never thinner than a few rows, whose commands would mostly be set up for nothing.
 static const double MIN_BAND_NS = 1e6;
-// Planning shares: a thread for every PLAN_SHARE commands at most (about a third of a
+// Planning shares: a thread for every PLAN_SHARE chunks at most (about a third of a
 // millisecond of planning), for the same reason.
-static const int PLAN_SHARE = 4 * PLAN_CHUNK;
+static const int PLAN_SHARE = 4;
 
 // The most bands a paint of height rows takes, before its work is known.
 static int MostBands(int height)
@@ -139,8 +188,8 @@ static int BandCount(int most, double work)
 }
 
 // The estimated drawing cost of each row of the clip, in list.rowCost: the cost of every
-// command spread evenly over its rows. Returns the sum.
-static double CostRows(HDC dc, int top, int bottom)
+// command from first on spread evenly over its rows. Returns the sum.
+static double CostRows(HDC dc, int top, int bottom, size_t first)
 {
     DisplayList& list = dc->list;
     const int height = bottom - top;
@@ -148,7 +197,7 @@ static double CostRows(HDC dc, int top, int bottom)
     float* diff = list.rowCost.data();
     const RowSpan* rows = list.rows.data();
     const size_t count = list.commands.size();
-    for (size_t i = 0; i < count; i++) {
+    for (size_t i = first; i < count; i++) {
         if (rows[i].y0 > rows[i].y1)
             continue;
         float perRow = list.chunks[i / PLAN_CHUNK].rowCost[i % PLAN_CHUNK];
@@ -194,8 +243,9 @@ static int PlaceBands(HDC dc, int top, int bottom, int bands, double sum)
     return bands;
 }
 
-// Sorts the commands into the bands their rows reach, keeping the call order in each.
-static void BinCommands(HDC dc, int top, int bands)
+// Sorts the commands from first on into the bands their rows reach, keeping the call order
+// in each.
+static void BinCommands(HDC dc, int top, int bands, size_t first)
 {
     DisplayList& list = dc->list;
     list.binStart.assign(bands + 1, 0);
@@ -203,7 +253,7 @@ static void BinCommands(HDC dc, int top, int bands)
     const uint16_t* bandOf = list.bandOfRow.data() - top;
     const size_t count = list.commands.size();
     uint32_t* start = list.binStart.data();
-    for (size_t i = 0; i < count; i++) {
+    for (size_t i = first; i < count; i++) {
         if (rows[i].y0 > rows[i].y1)
             continue;
         int b0 = bandOf[rows[i].y0], b1 = bandOf[rows[i].y1];
@@ -215,7 +265,7 @@ static void BinCommands(HDC dc, int top, int bands)
     list.binned.resize(start[bands]);
     uint32_t* binned = list.binned.data();
     // Fill from each band's start, then shift the starts back.
-    for (size_t i = 0; i < count; i++) {
+    for (size_t i = first; i < count; i++) {
         if (rows[i].y0 > rows[i].y1)
             continue;
         int b0 = bandOf[rows[i].y0], b1 = bandOf[rows[i].y1];
@@ -235,67 +285,31 @@ static RowSpan ClippedRows(const QRect& clip, const GdiBounds& b)
     return {std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())};
 }
 
-static void PlanArcs(HDC dc, PlanChunkLists& out, size_t from, size_t to);
-
-// Each command's cost spread on its rows, for the bands' placement (when there is more
-// than one band).
-static void CostChunk(HDC dc, int chunk, size_t from, size_t to)
+// Plans the arcs of commands [from, to) in a mode: their walks and the rows they reach.
+static void PlanArcs(const PaintView& v, PlanChunkLists& out, size_t from, size_t to,
+                     bool antialias)
 {
-    DisplayList& list = dc->list;
-    PlanChunkLists& out = list.chunks[chunk];
-    out.rowCost.resize(PLAN_CHUNK);
-    const int fontHeight = GdiFontHeight(dc->font);
     for (size_t i = from; i < to; i++) {
-        const RowSpan& rows = list.rows[i];
-        out.rowCost[i - from] =
-            rows.y0 > rows.y1 ? 0.0f
-                              : (float)CommandCost(list.commands[i], fontHeight, list.antialias,
-                                                   dc->scale)
-                                    / (rows.y1 - rows.y0 + 1);
-    }
-}
-
-// Plans the arcs of one chunk of commands: their walks and the rows they reach; and the
-// chunk's costs when the paint is cut into bands.
-static void PlanChunk(void* context, int chunk)
-{
-    HDC dc = static_cast<HDC>(context);
-    DisplayList& list = dc->list;
-    PlanChunkLists& out = list.chunks[chunk];
-    out.arcs.clear();
-    out.walks.clear();
-    out.planOf.resize(PLAN_CHUNK);
-    size_t from = (size_t)chunk * PLAN_CHUNK;
-    size_t to = std::min(list.commands.size(), from + PLAN_CHUNK);
-    PlanArcs(dc, out, from, to);
-    if (!list.oneBand)
-        CostChunk(dc, chunk, from, to);
-}
-
-static void PlanArcs(HDC dc, PlanChunkLists& out, size_t from, size_t to)
-{
-    DisplayList& list = dc->list;
-    for (size_t i = from; i < to; i++) {
-        const Command& c = list.commands[i];
+        const Command& c = v.commands[i];
         if (c.type != CommandArc)
             continue;
         double ends[4];
         ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
-        if (dc->scale != 1.0) {
+        if (v.scale != 1.0) {
             // Drawn row by row, with nothing to plan but its rows.
-            list.rows[i] = ClippedRows(dc->clip, RingArcBounds(RingOf(dc, c), c.arc.startAngle,
-                                                               c.arc.sweepAngle, ends));
+            v.rows[i] = ClippedRows(v.clip, RingArcBounds(RingOf(c, v.scale, antialias),
+                                                          c.arc.startAngle, c.arc.sweepAngle, ends));
             continue;
         }
-        RowSpan rows = ClippedRows(dc->clip, ArcBounds(c.arc.cx, c.arc.cy, c.arc.r, c.arc.startAngle,
-                                                       c.arc.sweepAngle, c.width, ends));
-        list.rows[i] = rows;
+        RowSpan rows = ClippedRows(v.clip, ArcBounds(c.arc.cx, c.arc.cy, c.arc.r, c.arc.startAngle,
+                                                     c.arc.sweepAngle, c.width, ends));
+        v.rows[i] = rows;
         if (rows.y0 > rows.y1)
             continue;
         GdiArcWalk walks[GDI_MAX_ARC_WALKS];
         PlannedArc plan;
-        int count = PlanArc(c.arc.r, c.arc.startAngle, c.arc.sweepAngle, c.width, list.antialias,
-                            ends, &plan.shape, walks);
+        int count = PlanArc(c.arc.r, c.arc.startAngle, c.arc.sweepAngle, c.width, antialias, ends,
+                            &plan.shape, walks);
         plan.shape.cx = c.arc.cx;
         plan.shape.cy = c.arc.cy;
         plan.shape.color = c.color;
@@ -307,33 +321,238 @@ static void PlanArcs(HDC dc, PlanChunkLists& out, size_t from, size_t to)
     }
 }
 
+// Each command's cost spread on its rows, for the bands' placement.
+static void CostChunk(const PaintView& v, PlanChunkLists& out, size_t from, size_t to)
+{
+    out.rowCost.resize(PLAN_CHUNK);
+    for (size_t i = from; i < to; i++) {
+        const RowSpan& rows = v.rows[i];
+        out.rowCost[i - from] =
+            rows.y0 > rows.y1 ? 0.0f
+                              : (float)CommandCost(v.commands[i], v.fontHeight, out.antialias, v.scale)
+                                    / (rows.y1 - rows.y0 + 1);
+    }
+}
+
+static bool NeedsPlanning(const PlanChunkLists& chunk, bool antialias, bool costs)
+{
+    return !chunk.planned || chunk.antialias != antialias || (costs && !chunk.costed);
+}
+
+// Plans one chunk of commands in a mode, with its costs when asked, unless it is so planned.
+static void PlanChunk(const PaintView& v, int chunk, bool antialias, bool costs)
+{
+    PlanChunkLists& out = v.chunks[chunk];
+    const size_t from = (size_t)chunk * PLAN_CHUNK, to = std::min(v.count, from + PLAN_CHUNK);
+    if (!out.planned || out.antialias != antialias) {
+        out.arcs.clear();
+        out.walks.clear();
+        out.planOf.resize(PLAN_CHUNK);
+        out.antialias = antialias;
+        out.costed = false;
+        PlanArcs(v, out, from, to, antialias);
+        out.planned = true;
+    }
+    if (costs && !out.costed) {
+        CostChunk(v, out, from, to);
+        out.costed = true;
+    }
+}
+
+static void PlanChunkAtRelease(void* context, int job)
+{
+    const PaintView& v = *static_cast<const PaintView*>(context);
+    PlanChunk(v, v.which[job], v.antialias, v.costs);
+}
+
+static PaintView ViewOf(HDC dc, size_t count)
+{
+    DisplayList& list = dc->list;
+    PaintView v = {};
+    v.dc = dc;
+    v.commands = list.commands.data();
+    v.rows = list.rows.data();
+    v.chunks = list.chunks.data();
+    v.pairs = list.pairs.data();
+    v.chars = list.chars.data();
+    v.count = count;
+    v.clip = dc->clip;
+    v.scale = dc->scale;
+    v.fontHeight = GdiFontHeight(dc->font);
+    v.bits = reinterpret_cast<uint32_t*>(dc->target->bits());
+    v.stride = dc->target->bytesPerLine() / 4;
+    return v;
+}
+
+// --- planning and drawing while the calls are recorded ------------------------------
+//
+// With two threads or more, each chunk of commands is handed to a helper as soon as it is
+// full and planned for the mode the paint takes as far as the calls so far tell. Once that
+// mode is settled (forced, or automatic and over its budget, which the calls can only add
+// to), the helper also draws every command planned so far, in call order over the whole
+// clip, planning again any chunk it had planned for the other mode. At release what it has
+// not reached is planned and drawn in bands. The helper reads the list while the calls add
+// to it, so the list never grows with a stream open: it is stopped first, and the next full
+// chunk opens another.
+
+// The helper's drawing, from the commands drawn so far to command to, until asked to stop.
+static void DrawEarly(PaintView& v, size_t to, bool antialias)
+{
+    const GdiSurface s = SurfaceOf(v, v.clip.top(), v.clip.bottom() + 1);
+    size_t i = v.drawn;
+    while (i < to) {
+        const int chunk = (int)(i / PLAN_CHUNK);
+        PlanChunk(v, chunk, antialias, false);
+        const size_t end = std::min(to, (size_t)(chunk + 1) * PLAN_CHUNK);
+        for (; i < end; i++) {
+            if (i % 16 == 0 && v.stop->load(std::memory_order_relaxed)) {
+                v.drawn = i;
+                return;
+            }
+            if (i + PREFETCH_COMMANDS < end)
+                PrefetchCommand(v, i + PREFETCH_COMMANDS);
+            if (i + PREFETCH_PLANS < end)
+                PrefetchPlan(v, i + PREFETCH_PLANS);
+            if (v.rows[i].y0 <= v.rows[i].y1)
+                DrawCommand(v, s, v.commands[i], i, antialias);
+        }
+    }
+    v.drawn = i;
+}
+
+static void EarlyJob(void* context, int job)
+{
+    PaintView& v = *static_cast<PaintView*>(context);
+    const int chunk = v.base + job;
+    const PlanChunkLists& record = v.chunks[chunk];
+    PlanChunk(v, chunk, record.wantAntialias, record.wantCosts);
+    if (record.settled)
+        DrawEarly(v, (size_t)(chunk + 1) * PLAN_CHUNK, record.wantAntialias);
+}
+
+static void StopEarlyPaint()
+{
+    GdiState& gdi = Gdi();
+    if (!gdi.early.dc)
+        return;
+    gdi.stopEarly.store(!gdi.finishEarly);
+    const int done = gdi.pool.Stop(gdi.finishEarly);
+    DisplayList& list = gdi.early.dc->list;
+    list.earlyChunks = gdi.early.base + done;
+    list.drawn = gdi.early.drawn;
+    gdi.early.dc = nullptr;
+}
+
+void GrowList(HDC dc, size_t moreChars)
+{
+    if (Gdi().early.dc == dc)
+        StopEarlyPaint();
+    DisplayList& list = dc->list;
+    if (list.commands.size() == list.commands.capacity() || list.rows.size() == list.rows.capacity()) {
+        const size_t room = std::max<size_t>(2 * list.commands.capacity(), 4 * PLAN_CHUNK);
+        list.commands.reserve(room);
+        list.rows.reserve(room);
+    }
+    if (list.chars.size() + moreChars > list.chars.capacity())
+        list.chars.reserve(std::max({2 * list.chars.capacity(), list.chars.size() + moreChars,
+                                     (size_t)16 * PLAN_CHUNK}));
+    if (list.pairs.size() == list.pairs.capacity())
+        list.pairs.reserve(std::max<size_t>(2 * list.pairs.capacity(), 16));
+}
+
+void ChunkRecorded(HDC dc)
+{
+    if (GdiThreadCount() < 2)
+        return;
+    DisplayList& list = dc->list;
+    const int full = (int)(list.commands.size() / PLAN_CHUNK);
+    GdiState& gdi = Gdi();
+    if (gdi.early.dc != dc) {
+        StopEarlyPaint();
+        // A record for every chunk the list can hold before it grows.
+        const size_t most = std::min(list.commands.capacity(), list.rows.capacity()) / PLAN_CHUNK + 1;
+        if (list.chunks.size() < most)
+            list.chunks.resize(most);
+        gdi.early = ViewOf(dc, list.commands.capacity());
+        gdi.early.base = list.earlyChunks;
+        gdi.early.drawn = list.drawn;
+        gdi.early.stop = &gdi.stopEarly;
+        gdi.stopEarly.store(false);
+        gdi.pool.Open(EarlyJob, &gdi.early, 1);
+    }
+    PlanChunkLists& chunk = list.chunks[full - 1];
+    chunk.wantAntialias = PaintsAntialiased(dc);
+    chunk.settled = !dc->automatic || !chunk.wantAntialias;
+    chunk.wantCosts = !chunk.settled && MostBands(dc->clip.height()) > 1;
+    gdi.pool.Ready(full - gdi.early.base);
+}
+
 void FlushCommands(HDC dc)
 {
     if (!dc->fast || dc->commands.empty())
         return;
-    BandJob job;
-    job.dc = dc;
-    job.bits = reinterpret_cast<uint32_t*>(dc->target->bits());
-    job.stride = dc->target->bytesPerLine() / 4;
+    // The pool serves one run at a time: the early work of this paint, or of another
+    // context's, ends here.
+    StopEarlyPaint();
     const int top = dc->clip.top(), bottom = dc->clip.bottom() + 1;
-    dc->list.antialias = PaintsAntialiased(dc);
-    int chunks = (int)((dc->commands.size() + PLAN_CHUNK - 1) / PLAN_CHUNK);
-    if ((int)dc->list.chunks.size() < chunks)
-        dc->list.chunks.resize(chunks);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point t0 = Clock::now();
+    GdiReleaseTimes& times = Gdi().lastRelease;
+    DisplayList& list = dc->list;
+    list.antialias = PaintsAntialiased(dc);
+    const size_t count = list.commands.size();
+    const int chunks = (int)((count + PLAN_CHUNK - 1) / PLAN_CHUNK);
+    if ((int)list.chunks.size() < chunks)
+        list.chunks.resize(chunks);
     // One band draws the commands as they are, with no costs, placement or sorting.
     const int most = MostBands(bottom - top);
-    dc->list.oneBand = most == 1;
-    GdiRunParallel(chunks, PlanChunk, dc, (int)(dc->commands.size() / PLAN_SHARE) + 1);
+    list.oneBand = most == 1;
+    // What the helper drew was drawn in the paint's mode: only the rest is left.
+    const size_t first = list.drawn;
+    PaintView v = ViewOf(dc, count);
+    v.antialias = list.antialias;
+    v.costs = !list.oneBand;
+    list.toPlan.clear();
+    for (int k = (int)(first / PLAN_CHUNK); k < chunks; k++)
+        if (NeedsPlanning(list.chunks[k], v.antialias, v.costs))
+            list.toPlan.push_back(k);
+    times.plannedEarly = 1.0 - (double)list.toPlan.size() / chunks;
+    times.drawnEarly = (double)first / count;
+    v.which = list.toPlan.data();
+    const int left = (int)list.toPlan.size();
+    GdiRunParallel(left, PlanChunkAtRelease, &v, left / PLAN_SHARE + 1);
+    times.planMs = MsSince(t0);
+    t0 = Clock::now();
     int bands = 1;
-    if (most > 1) {
-        double work = CostRows(dc, top, bottom);
+    if (most > 1 && first < count) {
+        double work = CostRows(dc, top, bottom, first);
         bands = PlaceBands(dc, top, bottom, BandCount(most, work), work);
-        BinCommands(dc, top, bands);
+        BinCommands(dc, top, bands, first);
     } else {
-        dc->list.bandTop.assign({top, bottom});
+        list.oneBand = true;
+        list.bandTop.assign({top, bottom});
     }
-    GdiRunParallel(bands, DrawBand, &job);
-    dc->list.Clear();
+    times.bandsMs = MsSince(t0);
+    t0 = Clock::now();
+    list.bandMs.assign(bands, 0.0);
+    BandJob job = {&v, &list, first};
+    if (first < count)
+        GdiRunParallel(bands, DrawBand, &job);
+    times.drawMs = MsSince(t0);
+    times.bands = bands;
+    times.slowestBandMs = *std::max_element(list.bandMs.begin(), list.bandMs.end());
+    times.fastestBandMs = *std::min_element(list.bandMs.begin(), list.bandMs.end());
+    list.Clear();
+}
+
+GdiReleaseTimes GdiLastReleaseTimes(void)
+{
+    return Gdi().lastRelease;
+}
+
+void GdiFinishEarlyPaint(bool on)
+{
+    Gdi().finishEarly = on;
 }
 
 void GdiSetBandCount(int bands)

@@ -12,14 +12,31 @@ static uint32_t ToPixel(COLORREF c)
     return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
+// Keeps a command with its rows; each full chunk is planned while the calls go on.
+static void KeepCommand(HDC dc, const Command& command, RowSpan rows)
+{
+    std::vector<Command>& commands = dc->commands;
+    if (commands.size() == commands.capacity() || dc->rows.size() == dc->rows.capacity())
+        GrowList(dc, 0);
+    commands.push_back(command);
+    dc->rows.push_back(rows);
+    if (commands.size() % PLAN_CHUNK == 0)
+        ChunkRecorded(dc);
+}
+
+static bool ReachesClip(HDC dc, const GdiBounds& b)
+{
+    const QRect& clip = dc->clip;
+    return b.x1 >= clip.left() && b.x0 <= clip.right() && b.y1 >= clip.top() && b.y0 <= clip.bottom();
+}
+
 // Keeps a command of the fast path when it can touch the clip rectangle.
 static void AddCommand(HDC dc, const Command& command, const GdiBounds& b)
 {
-    const QRect& clip = dc->clip;
-    if (b.x1 < clip.left() || b.x0 > clip.right() || b.y1 < clip.top() || b.y0 > clip.bottom())
+    if (!ReachesClip(dc, b))
         return;
-    dc->commands.push_back(command);
-    dc->rows.push_back({std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())});
+    const QRect& clip = dc->clip;
+    KeepCommand(dc, command, {std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())});
 }
 
 static Command NewCommand(CommandType type, int width, uint32_t color)
@@ -92,8 +109,7 @@ void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float swe
     c.arc.startAngle = startAngle;
     c.arc.sweepAngle = sweepAngle;
     AddCost(dc, c);
-    dc->commands.push_back(c);
-    dc->rows.push_back({1, 0});
+    KeepCommand(dc, c, {1, 0});   // its rows come with its plan
 }
 
 void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)
@@ -133,6 +149,8 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
     if (p == pairs.size()) {
         if (p > 65535)
             return;
+        if (pairs.size() == pairs.capacity())
+            GrowList(dc, 0);
         pairs.push_back(pair);
     }
     c.text.pair = (uint16_t)p;
@@ -142,9 +160,13 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
     AddCost(dc, c);
     // Glyph ink may leave the box by up to a font height.
     GdiBounds b = {x - height, y - height, x + c.text.pixelWidth + height, y + 2 * height};
-    size_t before = dc->commands.size();
-    c.text.firstChar = (int)dc->list.chars.size();
+    if (!ReachesClip(dc, b))
+        return;
+    // The bytes first: the command may complete a chunk that a helper draws at once.
+    std::vector<char>& chars = dc->list.chars;
+    if (chars.size() + length > chars.capacity())
+        GrowList(dc, length);
+    c.text.firstChar = (int)chars.size();
+    chars.insert(chars.end(), text, text + length);
     AddCommand(dc, c, b);
-    if (dc->commands.size() > before)
-        dc->list.chars.insert(dc->list.chars.end(), text, text + length);
 }

@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,11 @@ struct PlannedArc {
 const int PLAN_CHUNK = 1024;
 
 struct PlanChunkLists {
+    // While recording, set before the chunk is handed to a helper: the mode to plan it for,
+    // whether that mode is settled (the helper then draws it), and whether it needs costs.
+    bool wantAntialias, settled, wantCosts;
+    // Planned, in which mode, with costs: set by whoever plans it.
+    bool planned, antialias, costed;
     std::vector<PlannedArc> arcs;
     std::vector<GdiArcWalk> walks;
     std::vector<int> planOf;   // by command in the chunk: its arc's plan (workers write
@@ -110,6 +116,9 @@ struct DisplayList {
     std::vector<Command> commands;
     std::vector<RowSpan> rows;   // empty (y0 > y1) for a command outside the clip
     std::vector<PlanChunkLists> chunks;
+    int earlyChunks = 0;       // chunks [0, earlyChunks) planned while the calls were recorded
+    size_t drawn = 0;          // commands [0, drawn) drawn while the calls were recorded
+    std::vector<int> toPlan;   // at release: the chunks left to plan
     std::vector<char> chars;                // the texts' bytes
     std::vector<GdiTextPair*> pairs;        // the texts' colour pairs
     bool antialias;                         // decided at release, for every command
@@ -122,14 +131,44 @@ struct DisplayList {
     std::vector<int> bandTop;
     std::vector<uint16_t> bandOfRow;
     std::vector<float> rowCost;
+    std::vector<double> bandMs;   // at release: each band's own drawing time
 
     void Clear()
     {
         commands.clear();
         rows.clear();
+        earlyChunks = 0;
+        drawn = 0;
+        for (PlanChunkLists& chunk : chunks)
+            chunk.planned = chunk.costed = false;
         chars.clear();
         pairs.clear();
     }
+};
+
+// What planning and drawing read: the list's storage, fixed while a helper uses it (the
+// list grows only with no stream open), and the context's values, copied here because a
+// helper that read them from the context would share lines of memory with the calls that
+// write it. A chunk is planned in the mode its job asks for.
+struct alignas(64) PaintView {
+    HDC dc;   // only to name the context; never read by the helpers
+    const Command* commands;
+    RowSpan* rows;
+    PlanChunkLists* chunks;
+    GdiTextPair* const* pairs;
+    const char* chars;
+    size_t count;   // the commands there are to plan
+    QRect clip;
+    double scale;
+    int fontHeight;
+    uint32_t* bits;
+    int stride;
+    bool antialias;       // at release: the paint's mode
+    bool costs;           // at release: the bands' placement needs the chunks' costs
+    const int* which;     // at release: job i plans chunk which[i]
+    int base;             // in a stream: job i plans chunk base + i
+    size_t drawn;         // in a stream: commands [0, drawn) are drawn
+    const std::atomic<bool>* stop;   // in a stream: asks the helper to stop drawing
 };
 
 enum ObjectKind { ObjectPen = 1, ObjectBrush = 2 };
@@ -191,6 +230,12 @@ struct GdiState {
     // The storage of the last released display list, kept for the next paint so that a
     // repaint allocates nothing. Contexts are made and released on the painting thread.
     DisplayList spareList;
+    GdiReleaseTimes lastRelease = {};
+    // The context whose commands the pool plans and draws while its calls are recorded
+    // (gdi_bands.cpp), what that reads, and the request to stop drawing.
+    PaintView early = {};
+    std::atomic<bool> stopEarly{false};
+    bool finishEarly = false;   // release first has every full chunk done the early way
 };
 
 GdiState& Gdi();
@@ -244,6 +289,12 @@ bool PaintsAntialiased(HDC dc);
 
 // Release (gdi_bands.cpp): draws what the fast path has recorded so far into the image.
 void FlushCommands(HDC dc);
+// While recording (gdi_bands.cpp): before the list would grow (a command, a text's
+// moreChars bytes, a colour pair), so that no helper reads it then; and when a chunk of
+// PLAN_CHUNK commands is full, to plan it, and draw it once the mode is settled, while the
+// calls go on.
+void GrowList(HDC dc, size_t moreChars);
+void ChunkRecorded(HDC dc);
 
 // The QPainter path (gdi_qpainter.cpp): each call drawn at once into the context's image.
 void PainterBegin(HDC dc);

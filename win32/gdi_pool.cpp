@@ -2,6 +2,7 @@
 #include "win32/gdi_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "win32/gdi_internal.h"
@@ -20,6 +21,11 @@ static inline void Pause()
 #endif
 }
 
+// How long a stream's helper looks for its next job before it sleeps: the calls fill a
+// chunk of commands in about a tenth of a millisecond, and a helper put to sleep would be
+// woken by a system call on the recording thread at every chunk.
+static const std::chrono::microseconds STREAM_WAIT(1500);
+
 GdiPool::~GdiPool()
 {
     {
@@ -27,18 +33,13 @@ GdiPool::~GdiPool()
         stop_ = true;
     }
     wake_.notify_all();
+    more_.notify_all();
     for (std::thread& worker : workers_)
         worker.join();
 }
 
-void GdiPool::Run(int count, GdiJob job, void* context, int threads)
+void GdiPool::Begin(GdiJob job, void* context, int ready, bool stream, int helpers)
 {
-    int helpers = std::min(threads - 1, count - 1);
-    if (helpers <= 0) {
-        for (int i = 0; i < count; i++)
-            job(context, i);
-        return;
-    }
     int sleeping;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -49,20 +50,69 @@ void GdiPool::Run(int count, GdiJob job, void* context, int threads)
             workers_.emplace_back([this, before] { Work(before); });
         job_ = job;
         context_ = context;
-        count_ = count;
+        stream_ = stream;
         next_.store(0);
-        open_.store(true);
-        generation_.fetch_add(1);
+        ready_.store(ready);
+        unsigned run = before + 1 == 0 ? 1 : before + 1;
+        seats_.store((unsigned long long)run << 32 | (unsigned)helpers);
+        open_.store(run);
+        generation_.store(run);
         sleeping = sleeping_;
     }
     // Spinning helpers see the new generation themselves; sleeping ones are woken, only as
     // many as the run can use, one by the caller and each of the others by the helper
-    // woken before it, so that the caller starts its own share at once.
+    // woken before it, so that the caller goes on with its own work at once.
     toWake_.store(std::min(helpers, sleeping));
     WakeOne();
-    Drain();
+}
+
+void GdiPool::Run(int count, GdiJob job, void* context, int threads)
+{
+    int helpers = std::min(threads - 1, count - 1);
+    if (helpers <= 0) {
+        for (int i = 0; i < count; i++)
+            job(context, i);
+        return;
+    }
+    Begin(job, context, count, false, helpers);
+    Drain(0);
     // Every job is taken: close the run, then wait for the helpers still inside it.
-    open_.store(false);
+    open_.store(0);
+    WaitForHelpers();
+}
+
+void GdiPool::Open(GdiJob job, void* context, int helpers)
+{
+    Begin(job, context, 0, true, std::max(helpers, 1));
+}
+
+void GdiPool::Ready(int count)
+{
+    ready_.store(count);
+    if (waitingForMore_.load() > 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        more_.notify_all();
+    }
+}
+
+int GdiPool::Stop(bool finish)
+{
+    open_.store(0);
+    if (waitingForMore_.load() > 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        more_.notify_all();
+    }
+    WaitForHelpers();
+    // Jobs are taken in order and each taken one has finished.
+    int done = std::min(next_.load(), ready_.load());
+    // Finishing, the caller does the rest one by one, as a helper would have.
+    for (; finish && done < ready_.load(); done++)
+        job_(context_, done);
+    return done;
+}
+
+void GdiPool::WaitForHelpers()
+{
     for (int spin = 0; active_.load() > 0 && spin < SPIN_ROUNDS; spin++)
         Pause();
     if (active_.load() > 0) {
@@ -77,13 +127,29 @@ void GdiPool::WakeOne()
         wake_.notify_one();
 }
 
-void GdiPool::Drain()
+// Takes the ready jobs one at a time, in order. run is the helper's run (0 for the caller
+// of Run), which it leaves as soon as the run is closed. A stream's helper that finds no
+// job ready looks again for a while; true when it has looked long enough to sleep.
+bool GdiPool::Drain(unsigned run)
 {
     for (;;) {
-        int i = next_.fetch_add(1);
-        if (i >= count_)
-            return;
-        job_(context_, i);
+        if (run != 0 && open_.load() != run)
+            return false;
+        int i = next_.load();
+        if (i < ready_.load()) {
+            if (next_.compare_exchange_weak(i, i + 1))
+                job_(context_, i);
+            continue;
+        }
+        if (run == 0 || !stream_)
+            return false;   // the caller's share ends with the ready jobs
+        const std::chrono::steady_clock::time_point until =
+            std::chrono::steady_clock::now() + STREAM_WAIT;
+        for (int spin = 1; open_.load() == run && next_.load() >= ready_.load(); spin++) {
+            if (spin % 256 == 0 && std::chrono::steady_clock::now() > until)
+                return true;
+            Pause();
+        }
     }
 }
 
@@ -110,16 +176,43 @@ bool GdiPool::WaitForRun(unsigned* seen)
     return true;
 }
 
+bool GdiPool::TakeSeat(unsigned run)
+{
+    unsigned long long seats = seats_.load();
+    for (;;) {
+        if ((seats >> 32) != run || (seats & 0xFFFFFFFFu) == 0)
+            return false;
+        if (seats_.compare_exchange_weak(seats, seats - 1))
+            return true;
+    }
+}
+
 void GdiPool::Work(unsigned seen)
 {
     while (WaitForRun(&seen)) {
-        // Entering counts first, so that a run closed after this sees the helper inside.
-        active_.fetch_add(1);
-        if (open_.load())
-            Drain();
-        if (active_.fetch_sub(1) == 1 && !open_.load()) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_.notify_all();
+        // A run takes no more helpers than it asked for, however many are spinning.
+        if (!TakeSeat(seen))
+            continue;
+        for (;;) {
+            // Entering counts first, so that a run closed after this sees the helper inside.
+            active_.fetch_add(1);
+            const bool idle = open_.load() == seen && Drain(seen);
+            if (active_.fetch_sub(1) == 1 && open_.load() != seen) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                done_.notify_all();
+            }
+            if (!idle)
+                break;
+            // A stream with nothing ready for a while: sleep outside the run until a job
+            // is ready or the stream ends.
+            std::unique_lock<std::mutex> lock(mutex_);
+            waitingForMore_.fetch_add(1);
+            more_.wait(lock, [&] {
+                return stop_ || open_.load() != seen || next_.load() < ready_.load();
+            });
+            waitingForMore_.fetch_sub(1);
+            if (stop_)
+                return;
         }
     }
 }

@@ -78,6 +78,23 @@ void GdiSetRenderer(GdiRenderer renderer);   // for contexts made from now on
 void GdiSetThreadCount(int threads);         // 0: one per core
 int GdiThreadCount(void);                    // the threads a paint uses
 void GdiSetBandCount(int bands);             // 0: chosen from the threads and the rows
+// Where the last release of a fast-path context spent its time on the painting thread, in
+// milliseconds: planning what was still unplanned, placing and sorting the bands, and
+// drawing them; with the slowest and the fastest band's own drawing, the bands' number,
+// and the shares of the chunks of commands planned, and of the commands drawn, while the
+// calls were still being recorded.
+struct GdiReleaseTimes {
+    double planMs, bandsMs, drawMs;
+    double slowestBandMs, fastestBandMs;
+    int bands;
+    double plannedEarly, drawnEarly;
+};
+GdiReleaseTimes GdiLastReleaseTimes(void);
+// With two threads or more a helper plans each full chunk of commands while the calls are
+// recorded, and draws them once the paint's mode is settled; release stops it wherever it
+// is. On, release first has every full chunk planned and drawn that way, what the helper
+// has not reached by the releasing thread (for tests of that drawing).
+void GdiFinishEarlyPaint(bool on);
 // Whether the context's paint is drawn antialiased: forced, or in the automatic mode as
 // chosen from its calls so far; and the estimate that choice is made from.
 bool GdiPaintsAntialiased(HDC dc);

@@ -78,7 +78,8 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
     bool smooth = false;
     const GraphTools& tools = Tools();
     using Clock = std::chrono::steady_clock;
-    double calling = 0, releasing = 0;
+    double calling = 0, releasing = 0, planning = 0, placing = 0, drawing = 0, slowest = 0,
+           fastest = 0, planned = 0, drawn = 0;
     for (auto _ : state) {
         image.fill(QColor(0xC8, 0xC8, 0xC8));
         Clock::time_point t0 = Clock::now();
@@ -91,13 +92,32 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
         Clock::time_point t2 = Clock::now();
         calling += std::chrono::duration<double, std::milli>(t1 - t0).count();
         releasing += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        const GdiReleaseTimes times = GdiLastReleaseTimes();
+        planning += times.planMs;
+        placing += times.bandsMs;
+        drawing += times.drawMs;
+        slowest += times.slowestBandMs;
+        fastest += times.fastestBandMs;
+        planned += times.plannedEarly;
+        drawn += times.drawnEarly;
         benchmark::DoNotOptimize(image.constBits());
     }
     // Where the time goes: the calls themselves (recording, on the caller's thread) and
-    // the release (drawing, in bands).
+    // the release (drawing, in bands), and the release's parts: planning what was not
+    // planned while the calls were made, placing the bands, drawing them (and of that the
+    // slowest and the fastest band's own time); the shares of the chunks planned and of the
+    // commands drawn while the calls were made.
     if (state.iterations() > 0) {
-        state.counters["calls_ms"] = calling / state.iterations();
-        state.counters["release_ms"] = releasing / state.iterations();
+        const double n = (double)state.iterations();
+        state.counters["calls_ms"] = calling / n;
+        state.counters["release_ms"] = releasing / n;
+        state.counters["plan_ms"] = planning / n;
+        state.counters["place_ms"] = placing / n;
+        state.counters["draw_ms"] = drawing / n;
+        state.counters["band_max_ms"] = slowest / n;
+        state.counters["band_min_ms"] = fastest / n;
+        state.counters["planned_early"] = planned / n;
+        state.counters["drawn_early"] = drawn / n;
     }
     if (const char* dir = std::getenv("GDI_BENCH_SAVE"))
         image.save(QString::fromUtf8(dir) + "/" + QString::fromUtf8(name) + QString::number(threads)

@@ -1,6 +1,7 @@
 // The layer's GDI on real images (the fast rasteriser and the QPainter path, aliased and
 // antialiased), the recording context, the fast rasteriser against the ideal circle and
-// against itself painted in parallel bands, and the automatic choice of antialiasing.
+// against itself painted in parallel bands, the automatic choice of antialiasing, and the
+// drawing done while the calls are recorded.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -718,6 +719,167 @@ TEST_F(Gdi, TextCutByTheClipIsTheReferenceTextPathsPicture)
         EXPECT_EQ(differing, 0) << threads;
         EXPECT_GT(changed, clip.width() * clip.height() / 2) << threads;
     }
+}
+
+// --- drawing while the calls are recorded ----------------------------------------------
+//
+// With two threads or more a helper plans each full chunk of commands while the calls go on
+// and, once the paint's mode is settled, draws them; release takes over wherever it has got
+// to. Every picture must be the one-thread picture, whether the helper finished every
+// chunk, was stopped anywhere, served two contexts in turn, or the list grew or was read
+// back while it worked.
+
+const COLORREF GREY = 0x00C8C8C8;
+
+const char* NameOf(Smoothing s)
+{
+    return s == Aliased ? "aliased" : s == Antialiased ? "antialiased" : "automatic";
+}
+
+// With release waiting for the helper, a settled paint is drawn by the helper up to its last
+// full chunk, and one whose mode is still open (a small graph, smooth in the automatic
+// mode) only planned; the pictures are the one-thread ones either way.
+TEST_F(Gdi, AHelperThatFinishesEveryChunkPaintsTheOneThreadPicture)
+{
+    struct Case {
+        int vertices;
+        Smoothing smoothing;
+        bool drawnEarly;
+    } cases[] = {
+        {99, Aliased, true},   {99, Antialiased, true}, {99, Automatic, true},
+        {36, Aliased, true},   {20, Automatic, false},  {20, Antialiased, true},
+    };
+    for (const Case& k : cases) {
+        GdiFinishEarlyPaint(false);
+        const QImage serial = PaintCompleteGraph(k.vertices, k.smoothing, 1, 0, GREY);
+        GdiFinishEarlyPaint(true);
+        for (int threads : {2, 5}) {
+            const QImage early = PaintCompleteGraph(k.vertices, k.smoothing, threads, 0, GREY);
+            const GdiReleaseTimes times = GdiLastReleaseTimes();
+            const std::string name = std::to_string(k.vertices) + " vertices " + NameOf(k.smoothing)
+                                     + " on " + std::to_string(threads) + " threads";
+            EXPECT_TRUE(early == serial) << name;
+            // All but the last, partly filled chunk of the list (about 5 commands an arc).
+            const int chunks = k.vertices * (k.vertices - 1) * 5 / 1024;
+            EXPECT_GT(times.plannedEarly, 0.0) << name;
+            if (k.drawnEarly)
+                EXPECT_GT(times.drawnEarly, (chunks - 1.0) / (chunks + 1.0)) << name;
+            else
+                EXPECT_EQ(times.drawnEarly, 0.0) << name;
+        }
+    }
+}
+
+// In the automatic mode the first chunks of a large paint are planned smooth, while the
+// calls so far fit the budget; once they do not, the helper draws them aliased, planned
+// again. Small circles in the empty strip right of the graph come first, so that those
+// chunks stay visible in the picture.
+TEST_F(Gdi, ChunksPlannedSmoothBeforeTheChoiceFellToAliasedAreDrawnAliased)
+{
+    GraphCalls calls;
+    BuildCompleteGraph(&calls, 99, EquilateralArc);
+    const GraphTools tools = MakeGraphTools();
+    auto paint = [&](int threads) {
+        GdiSetThreadCount(threads);
+        W32SetAntialiasingAuto();
+        QImage image(994, 631, QImage::Format_RGB32);
+        image.fill(QColor(0xC8, 0xC8, 0xC8));
+        HDC dc = GdiCreateImageContext(&image, QRect(0, 0, 994, 631));
+        for (int i = 0; i < 1600; i++) {
+            int x = 790 + (i % 20) * 10, y = 8 + (i / 20) * 8;
+            MoveToEx(dc, x + 3, y, nullptr);
+            AngleArc(dc, x, y, 3, 0.0f, 360.0f);
+        }
+        PaintGraphCalls(dc, calls, tools);
+        EXPECT_FALSE(GdiPaintsAntialiased(dc));
+        GdiReleaseContext(dc);
+        return image;
+    };
+    GdiFinishEarlyPaint(false);
+    const QImage serial = paint(1);
+    int circles = 0;
+    for (int y = 0; y < serial.height(); y++)
+        for (int x = 785; x < serial.width(); x++)
+            circles += serial.pixel(x, y) == qRgb(0, 0, 0);
+    EXPECT_GT(circles, 1600 * 12);
+    GdiFinishEarlyPaint(true);
+    for (int threads : {2, 4}) {
+        EXPECT_TRUE(paint(threads) == serial) << threads << " threads";
+        EXPECT_GT(GdiLastReleaseTimes().drawnEarly, 0.9) << threads << " threads";
+    }
+}
+
+// Release stops the helper wherever it is: in a chunk's plan, in the middle of its drawing,
+// or before it has started. Many rounds, so that it is caught at many places.
+TEST_F(Gdi, AHelperStoppedAnywherePaintsTheOneThreadPicture)
+{
+    struct Case {
+        int vertices;
+        Smoothing smoothing;
+        double ratio;
+    } cases[] = {
+        {99, Aliased, 1.0},  {99, Automatic, 1.0}, {50, Antialiased, 1.0},
+        {40, Automatic, 2.0}, {99, Aliased, 1.5},
+    };
+    for (const Case& k : cases) {
+        const QImage serial = PaintCompleteGraph(k.vertices, k.smoothing, 1, 0, GREY, QRect(), k.ratio);
+        for (int round = 0; round < 4; round++)
+            for (int threads : {2, 3, 8}) {
+                const QImage early =
+                    PaintCompleteGraph(k.vertices, k.smoothing, threads, 0, GREY, QRect(), k.ratio);
+                ASSERT_TRUE(early == serial)
+                    << k.vertices << " vertices " << NameOf(k.smoothing) << " at " << k.ratio
+                    << " on " << threads << " threads, round " << round;
+            }
+    }
+}
+
+// Two contexts recorded in turn (the second starts with an empty list, which grows while
+// the first one's helper may be at work), one of them read back in the middle: each
+// picture is the one-thread picture of its own calls.
+TEST_F(Gdi, ContextsRecordedInTurnAndReadBackPaintTheirOwnPictures)
+{
+    GraphCalls big, small;
+    BuildCompleteGraph(&big, 99, EquilateralArc);
+    BuildCompleteGraph(&small, 40, EquilateralArc);
+    const GraphTools tools = MakeGraphTools();
+    const QRect client(0, 0, 994, 631);
+    auto paint = [&](int threads, QImage* a, QImage* b) {
+        GdiSetRenderer(GdiRendererFast);
+        GdiSetThreadCount(threads);
+        GdiSetBandCount(0);
+        W32SetAntialiasing(FALSE);
+        for (QImage* image : {a, b}) {
+            *image = QImage(994, 631, QImage::Format_RGB32);
+            image->fill(QColor(0xC8, 0xC8, 0xC8));
+        }
+        HDC first = GdiCreateImageContext(a, client);
+        GraphCalls firstHalf = big;
+        firstHalf.arcs.resize(big.arcs.size() / 2);
+        firstHalf.vertexCount = 0;
+        PaintGraphCalls(first, firstHalf, tools);
+        HDC second = GdiCreateImageContext(b, client);
+        PaintGraphCalls(second, small, tools);
+        // Read back in the middle: what is recorded so far is drawn, and the calls go on.
+        COLORREF middle = W32GetPixel(first, 300, 300);
+        GraphCalls secondHalf = big;
+        secondHalf.arcs.erase(secondHalf.arcs.begin(), secondHalf.arcs.begin() + big.arcs.size() / 2);
+        PaintGraphCalls(first, secondHalf, tools);
+        PaintGraphCalls(second, small, tools);
+        GdiReleaseContext(second);
+        GdiReleaseContext(first);
+        return middle;
+    };
+    QImage serialA, serialB;
+    const COLORREF middle = paint(1, &serialA, &serialB);
+    EXPECT_FALSE(serialA == serialB);
+    for (int round = 0; round < 6; round++)
+        for (int threads : {2, 4}) {
+            QImage a, b;
+            EXPECT_EQ(paint(threads, &a, &b), middle) << threads << " threads, round " << round;
+            ASSERT_TRUE(a == serialA) << threads << " threads, round " << round;
+            ASSERT_TRUE(b == serialB) << threads << " threads, round " << round;
+        }
 }
 
 }  // namespace

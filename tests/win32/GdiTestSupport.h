@@ -24,6 +24,7 @@ inline void RestoreGdiDefaults()
     GdiSetBandCount(0);
     GdiSetReferenceText(false);
     GdiAllowWideWalk(true);
+    GdiFinishEarlyPaint(false);
     W32SetAntialiasingAuto();
 }
 
