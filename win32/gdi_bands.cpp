@@ -68,6 +68,42 @@ static void DrawCommand(const PaintView& v, const GdiSurface& s, const Command& 
     }
 }
 
+static RowSpan ClippedRows(const QRect& clip, const GdiBounds& b);
+
+// An arc planned where it is drawn, for a paint in one band with nothing planned before:
+// its plan is made and used at once, without being kept; only a partial repaint bounds it
+// first, to pass over the arcs that miss its clip.
+static void DrawArcHere(const PaintView& v, const GdiSurface& s, const Command& c, bool antialias)
+{
+    double ends[4];
+    ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
+    if (v.scale != 1.0) {
+        const GdiRing ring = RingOf(c, v.scale, antialias);
+        if (v.boundArcs) {
+            const RowSpan rows =
+                ClippedRows(v.clip, RingArcBounds(ring, c.arc.startAngle, c.arc.sweepAngle, ends));
+            if (rows.y0 > rows.y1)
+                return;
+        }
+        RasterRingArc(s, ring, c.arc.startAngle, c.arc.sweepAngle, ends);
+        return;
+    }
+    if (v.boundArcs) {
+        const RowSpan rows = ClippedRows(v.clip, ArcBounds(c.arc.cx, c.arc.cy, c.arc.r, c.arc.startAngle,
+                                                           c.arc.sweepAngle, c.width, ends));
+        if (rows.y0 > rows.y1)
+            return;
+    }
+    GdiArcWalk walks[GDI_MAX_ARC_WALKS];
+    GdiArcShape shape;
+    const int count =
+        PlanArc(c.arc.r, c.arc.startAngle, c.arc.sweepAngle, c.width, antialias, ends, &shape, walks);
+    shape.cx = c.arc.cx;
+    shape.cy = c.arc.cy;
+    shape.color = c.color;
+    DrawArcWalks(s, shape, walks, count);
+}
+
 // How far ahead drawing asks for the commands it will draw, and for their arcs' plans: an
 // arc's walks sweep through the image's memory, and without the requests each next command
 // and plan waited for its line of memory (a tenth of the drawing on two threads).
@@ -134,8 +170,11 @@ static void DrawBand(void* context, int index)
                 PrefetchCommand(v, i + PREFETCH_COMMANDS);
             if (i + PREFETCH_PLANS < v.count)
                 PrefetchPlan(v, i + PREFETCH_PLANS);
-            if (v.rows[i].y0 <= v.rows[i].y1)
-                DrawCommand(v, s, v.commands[i], i, v.antialias);
+            const Command& c = v.commands[i];
+            if (v.planHere && c.type == CommandArc)
+                DrawArcHere(v, s, c, v.antialias);
+            else if (v.rows[i].y0 <= v.rows[i].y1)
+                DrawCommand(v, s, c, i, v.antialias);
         }
     } else {
         const uint32_t* binned = list.binned.data();
@@ -512,11 +551,14 @@ void FlushCommands(HDC dc)
     PaintView v = ViewOf(dc, count);
     v.antialias = list.antialias;
     v.costs = !list.oneBand;
+    // One band with nothing planned yet plans each arc where it draws it.
+    v.planHere = list.oneBand && first == 0 && list.earlyChunks == 0;
+    v.boundArcs = v.clip != dc->target->rect();
     list.toPlan.clear();
-    for (int k = (int)(first / PLAN_CHUNK); k < chunks; k++)
+    for (int k = (int)(first / PLAN_CHUNK); k < chunks && !v.planHere; k++)
         if (NeedsPlanning(list.chunks[k], v.antialias, v.costs))
             list.toPlan.push_back(k);
-    times.plannedEarly = 1.0 - (double)list.toPlan.size() / chunks;
+    times.plannedEarly = v.planHere ? 0.0 : 1.0 - (double)list.toPlan.size() / chunks;
     times.drawnEarly = (double)first / count;
     v.which = list.toPlan.data();
     const int left = (int)list.toPlan.size();

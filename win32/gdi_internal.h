@@ -165,6 +165,8 @@ struct alignas(64) PaintView {
     int stride;
     bool antialias;       // at release: the paint's mode
     bool costs;           // at release: the bands' placement needs the chunks' costs
+    bool planHere;        // at release: one band plans each arc where it draws it
+    bool boundArcs;       // the clip is not the whole image: arcs are bounded first
     const int* which;     // at release: job i plans chunk which[i]
     int base;             // in a stream: job i plans chunk base + i
     size_t drawn;         // in a stream: commands [0, drawn) are drawn
