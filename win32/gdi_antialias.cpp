@@ -11,14 +11,14 @@
 // repaint, and with room for a busy machine (measured drawing ran up to 1.4 times the
 // estimate under load). The estimate is the sum of each call's cost, in nanoseconds of this
 // machine's antialiased drawing on one core (calibrated by the GDI repaint benchmark's
-// estimate runs: the complete 99-vertex graph is about 55 ms, a complete 36-vertex graph
-// about 8 ms; the ring's pixels from runs beside the build before the walk blended its
-// windows in vector lanes, whose drawing took 0.63 of its time), so the choice follows from
-// the calls alone: never from the clip, the threads or the bands, and a partial repaint
-// chooses as the full one did. A context read before its release (W32GetPixel) chooses from
-// the calls made so far.
+// estimate runs: the complete 99-vertex graph is about 49 ms, a complete 36-vertex graph
+// about 7 ms; the ring's pixels from runs beside the build before the walk blended its
+// windows in vector lanes, whose drawing took 0.45 to 0.63 of its time as the machine's
+// load varied, taken as 0.55), so the choice follows from the calls alone: never from the
+// clip, the threads or the bands, and a partial repaint chooses as the full one did. A
+// context read before its release (W32GetPixel) chooses from the calls made so far.
 const double AUTO_BUDGET_NS = 12.0e6;
-const double ARC_NS = 150.0, ARC_PIXEL_NS = 3.2;        // per arc, per ring pixel
+const double ARC_NS = 150.0, ARC_PIXEL_NS = 2.6;        // per arc, per ring pixel
 const double LINE_NS = 300.0, LINE_PIXEL_NS = 4.0;      // per line, per pixel of its box
 const double ELLIPSE_NS = 100.0, ELLIPSE_PIXEL_NS = 24.0;
 const double TEXT_NS = 100.0, TEXT_PIXEL_NS = 0.5;      // per text, per pixel of its box
