@@ -452,8 +452,10 @@ void DrawQuadrant(const GdiSurface& s, const RingRows& g, int quadrant, int yFro
     for (int i = 0; i < count; i++)
         if (f.sy < 0)
             near[i] = {-near[i].last, -near[i].first};
-    std::sort(near, near + count,
-              [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
+    // In order of their first rows (four at the most).
+    for (int i = 1; i < count; i++)
+        for (int j = i; j > 0 && near[j].first < near[j - 1].first; j--)
+            std::swap(near[j], near[j - 1]);
     RowWalk walk = StartRows(f, first);
     long long Y = first;
     for (int i = 0; i <= count && Y <= last; i++) {

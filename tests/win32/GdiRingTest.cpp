@@ -158,6 +158,9 @@ const RingCase TABLE[] = {
     // Near the top of a huge circle, where the boundaries move many columns a row.
     {120 * U, 100090 * U, 100000 * U, 1, 2, 90, -0.1f},
     {120 * U, 20090 * U, 20000 * U, 1, 2, 85, 10},
+    // A radius near the largest the ring units hold, its centre far off the image.
+    {-20000000 * U, 90 * U + 7, 20000100 * U, 1, 2, -1, 2},
+    {120 * U, 30000000 * U, 29999910 * U, 1, 2, 89, 2},
 };
 
 TEST(GdiRing, ArcsFromTheTableDrawTheReferencePixels)
