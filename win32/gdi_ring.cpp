@@ -165,10 +165,11 @@ struct Frame {
     long long first;   // the quadrant's first column: U >= 0 or U > 0 from it on
 };
 
-// One boundary of the ring on a row of the frame: its column, the U of the column beyond
-// it, and the slack of its exact test, which the next row changes by additions alone.
+// One boundary of the ring on a row of the frame: the U of a column (the outer boundary's
+// next one, the inner boundary's own) and the slack of its exact test, which the next row
+// changes by additions alone. The column follows from U, so it is not kept beside it.
 struct Edge {
-    long long x, u, slack;
+    long long u, slack;
 };
 
 inline long long SquareAt(const Frame& f, long long x)
@@ -177,8 +178,26 @@ inline long long SquareAt(const Frame& f, long long x)
     return u * u;
 }
 
-// The outer boundary from the root, for room = outer2 - V^2 >= 0: the last column with
-// U^2 <= room (first - 1 where there is none); u is the next column's, slack room - u^2 < 0.
+// The column whose U is u (U + CX is a whole number of units).
+inline long long ColumnOf(const Frame& f, long long u)
+{
+    return (u + f.CX) >> RING_SHIFT;
+}
+
+// The outer boundary's column: the last with U^2 <= outer2 - V^2 (first - 1 where none is).
+inline long long OuterColumn(const Edge& e, const Frame& f)
+{
+    return ColumnOf(f, e.u) - 1;
+}
+
+// The inner boundary's column: the first from first on with U^2 >= inner2 - V^2.
+inline long long InnerColumn(const Edge& e, const Frame& f)
+{
+    return ColumnOf(f, e.u);
+}
+
+// The outer boundary from the root, for room = outer2 - V^2 >= 0; u is the column's after
+// it, slack room - u^2 < 0.
 Edge PlaceOuter(const Frame& f, long long room)
 {
     long long x = std::max(FloorUnits(f.CX + WholeRoot(room)), f.first - 1);
@@ -187,11 +206,11 @@ Edge PlaceOuter(const Frame& f, long long room)
     while (x >= f.first && SquareAt(f, x) > room)
         x--;
     const long long u = (x + 1) * UNITS - f.CX;
-    return {x, u, room - u * u};
+    return {u, room - u * u};
 }
 
-// The inner boundary from the root, for room = inner2 - V^2: the first column from first
-// on with U^2 >= room; u is its own, slack u^2 - room >= 0.
+// The inner boundary from the root, for room = inner2 - V^2; u is its column's, slack
+// u^2 - room >= 0.
 Edge PlaceInner(const Frame& f, long long room)
 {
     long long x = f.first;
@@ -203,91 +222,86 @@ Edge PlaceInner(const Frame& f, long long room)
             x++;
     }
     const long long u = x * UNITS - f.CX;
-    return {x, u, u * u - room};
+    return {u, u * u - room};
 }
 
 // Where a boundary moves more than a few columns in a row (a large circle near its top), it
 // is placed from the root instead.
 const int FEW = 16;
 
-// The next row, whose rooms are larger by grow: each boundary moves out to its exact place.
-// Along the sides of the circle a boundary moves by a column at most, taken without a
-// branch; further moves are stepped, then placed.
-inline void NextOuter(Edge* e, const Frame& f, long long grow, long long room)
+// The next row, whose rooms are larger by grow (V is the row's height): each boundary
+// moves out to its exact place. Along the sides of the circle a boundary moves by a column
+// at most, taken without a branch; further moves are stepped, then placed.
+inline void NextOuter(Edge* e, const Frame& f, long long grow, const RingRows& g, long long v)
 {
-    long long x = e->x, u = e->u, slack = e->slack + grow;
+    long long u = e->u, slack = e->slack + grow;
     const long long moves = -(long long)(slack >= 0);
-    x -= moves;
     slack -= (2 * UNITS * u + UNITS * UNITS) & moves;
     u += UNITS & moves;
     if (slack >= 0) {
         int k = 0;
         do {
-            x++;
             slack -= 2 * UNITS * u + UNITS * UNITS;
             u += UNITS;
         } while (slack >= 0 && ++k < FEW);
         if (slack >= 0) {
-            *e = PlaceOuter(f, room);
+            *e = PlaceOuter(f, g.outer2 - v * v);
             return;
         }
     }
-    *e = {x, u, slack};
+    *e = {u, slack};
 }
 
-inline void NextInner(Edge* e, const Frame& f, long long grow, long long room)
+inline void NextInner(Edge* e, const Frame& f, long long grow, const RingRows& g, long long v)
 {
-    long long x = e->x, u = e->u, slack = e->slack - grow;
+    long long u = e->u, slack = e->slack - grow;
     const long long moves = -(long long)(slack < 0);
-    x -= moves;
     slack += (2 * UNITS * u + UNITS * UNITS) & moves;
     u += UNITS & moves;
     if (slack < 0) {
         int k = 0;
         do {
-            x++;
             slack += 2 * UNITS * u + UNITS * UNITS;
             u += UNITS;
         } while (slack < 0 && ++k < FEW);
         if (slack < 0) {
-            *e = PlaceInner(f, room);
+            *e = PlaceInner(f, g.inner2 - v * v);
             return;
         }
     }
-    *e = {x, u, slack};
+    *e = {u, slack};
 }
 
 // The two boundaries walked down the rows of a frame, and the row's height V.
 struct RowWalk {
     Edge out, in;
-    long long v, v2;
+    long long v;
     bool placed;
 };
 
 inline RowWalk StartRows(const Frame& f, long long ra)
 {
-    const long long v = f.CY - ra * UNITS;
-    return {{0, 0, 0}, {0, 0, 0}, v, v * v, false};
+    return {{0, 0}, {0, 0}, f.CY - ra * UNITS, false};
 }
 
 // Settles both boundaries on the walk's row; false where the row lies above the circle.
-// The caller then moves the walk on a row (v falls by GDI_RING_UNITS).
+// The caller then moves the walk on a row (v falls by GDI_RING_UNITS); the rooms grow
+// from the row before by (v + GDI_RING_UNITS)^2 - v^2.
 __attribute__((always_inline)) inline bool SettleRow(RowWalk* w, const RingRows& g,
                                                      const Frame& f)
 {
-    const long long before = w->v2;
-    w->v2 = w->v * w->v;
-    const long long outerRoom = g.outer2 - w->v2, innerRoom = g.inner2 - w->v2;
     if (!w->placed) {
         // Above the circle there is nothing; below its top both boundaries are placed.
-        if (outerRoom < 0)
+        const long long v2 = w->v * w->v;
+        if (g.outer2 - v2 < 0)
             return false;
-        w->out = PlaceOuter(f, outerRoom);
-        w->in = PlaceInner(f, innerRoom);
+        w->out = PlaceOuter(f, g.outer2 - v2);
+        w->in = PlaceInner(f, g.inner2 - v2);
         w->placed = true;
     } else {
-        NextOuter(&w->out, f, before - w->v2, outerRoom);
-        NextInner(&w->in, f, before - w->v2, innerRoom);
+        const long long grow = 2 * UNITS * w->v + UNITS * UNITS;
+        NextOuter(&w->out, f, grow, g, w->v);
+        NextInner(&w->in, f, grow, g, w->v);
     }
     return true;
 }
@@ -302,10 +316,11 @@ void WalkRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long 
     for (long long Y = ra; Y <= rb; Y++, w.v -= UNITS) {
         if (!SettleRow(&w, g, f))
             continue;
-        long long lo = w.in.x, hi = w.out.x;
+        long long lo = InnerColumn(w.in, f), hi = OuterColumn(w.out, f);
         if (f.sx < 0) {
-            lo = -w.out.x;
-            hi = -w.in.x;
+            const long long x = lo;
+            lo = -hi;
+            hi = -x;
         }
         const int y = (int)(f.sy * Y);
         if (start) {
@@ -337,7 +352,8 @@ void PaintRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long
     for (long long Y = ra; Y <= rb; Y++, w.v -= UNITS, row += step) {
         if (!SettleRow(&w, g, f))
             continue;
-        long long lo = std::max(w.in.x, colLo), hi = std::min(w.out.x, colHi);
+        long long lo = std::max(InnerColumn(w.in, f), colLo);
+        long long hi = std::min(OuterColumn(w.out, f), colHi);
         if (lo > hi)
             continue;
         if (MIRRORED) {
