@@ -340,15 +340,21 @@ static void PlanArcs(const PaintView& v, PlanChunkLists& out, size_t from, size_
                                                           c.arc.startAngle, c.arc.sweepAngle, ends));
             continue;
         }
-        RowSpan rows = ClippedRows(v.clip, ArcBounds(c.arc.cx, c.arc.cy, c.arc.r, c.arc.startAngle,
-                                                     c.arc.sweepAngle, c.width, ends));
-        v.rows[i] = rows;
-        if (rows.y0 > rows.y1)
-            continue;
         GdiArcWalk walks[GDI_MAX_ARC_WALKS];
         PlannedArc plan;
         int count = PlanArc(c.arc.r, c.arc.startAngle, c.arc.sweepAngle, c.width, antialias, ends,
                             &plan.shape, walks);
+        // Its rows are those its walks can reach, which are all the drawing ever touches.
+        RowSpan rows = {1, 0};
+        for (int w = 0; w < count; w++) {
+            rows.y0 = std::min(w ? rows.y0 : c.arc.cy - walks[w].vMax, c.arc.cy - walks[w].vMax);
+            rows.y1 = std::max(w ? rows.y1 : c.arc.cy - walks[w].vMin, c.arc.cy - walks[w].vMin);
+        }
+        if (count > 0)
+            rows = ClippedRows(v.clip, {v.clip.left(), rows.y0, v.clip.left(), rows.y1});
+        v.rows[i] = rows;
+        if (rows.y0 > rows.y1)
+            continue;
         plan.shape.cx = c.arc.cx;
         plan.shape.cy = c.arc.cy;
         plan.shape.color = c.color;
