@@ -77,6 +77,12 @@ void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, i
     c.line.roundX = scale == 1.0 ? RoundingOffset(wholeX1, c.line.x1) : 0;
     c.line.roundY = scale == 1.0 ? RoundingOffset(wholeY1, c.line.y1) : 0;
     dc->smoothCost += LineCost(fromX, fromY, toX, toY, DeviceWidth(c.width, scale), true);
+    // Aliased, a line whose ends round to one pixel draws nothing (the end is left out): once
+    // the paint is sure to be aliased (the automatic choice never goes back), it is not kept.
+    // The program's line to each arc's start is mostly such a line.
+    if (scale == 1.0 && !PaintsAntialiased(dc) && GdiRound(c.line.x0) == GdiRound(c.line.x1) + c.line.roundX
+        && GdiRound(c.line.y0) == GdiRound(c.line.y1) + c.line.roundY)
+        return;
     // The exact end's bounds, a pixel wider, hold the aliased line too.
     GdiBounds b = LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1,
                              DevicePen(c.width, scale));

@@ -759,11 +759,10 @@ TEST_F(Gdi, AHelperThatFinishesEveryChunkPaintsTheOneThreadPicture)
             const std::string name = std::to_string(k.vertices) + " vertices " + NameOf(k.smoothing)
                                      + " on " + std::to_string(threads) + " threads";
             EXPECT_TRUE(early == serial) << name;
-            // All but the last, partly filled chunk of the list (about 5 commands an arc).
-            const int chunks = k.vertices * (k.vertices - 1) * 5 / 1024;
+            // Every full chunk: at least one, and more than the last, partly filled one.
             EXPECT_GT(times.plannedEarly, 0.0) << name;
             if (k.drawnEarly)
-                EXPECT_GT(times.drawnEarly, (chunks - 1.0) / (chunks + 1.0)) << name;
+                EXPECT_GT(times.drawnEarly, 0.5) << name;
             else
                 EXPECT_EQ(times.drawnEarly, 0.0) << name;
         }
