@@ -777,7 +777,7 @@ TEST_F(Gdi, ChunksPlannedSmoothBeforeTheChoiceFellToAliasedAreDrawnAliased)
 {
     GraphCalls calls;
     BuildCompleteGraph(&calls, 99, EquilateralArc);
-    const GraphTools tools = MakeGraphTools();
+    static const GraphTools tools = MakeGraphTools();
     auto paint = [&](int threads) {
         GdiSetThreadCount(threads);
         W32SetAntialiasingAuto();
@@ -841,7 +841,7 @@ TEST_F(Gdi, ContextsRecordedInTurnAndReadBackPaintTheirOwnPictures)
     GraphCalls big, small;
     BuildCompleteGraph(&big, 99, EquilateralArc);
     BuildCompleteGraph(&small, 40, EquilateralArc);
-    const GraphTools tools = MakeGraphTools();
+    static const GraphTools tools = MakeGraphTools();
     const QRect client(0, 0, 994, 631);
     auto paint = [&](int threads, QImage* a, QImage* b) {
         GdiSetRenderer(GdiRendererFast);
