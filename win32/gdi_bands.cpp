@@ -440,6 +440,19 @@ static PaintView ViewOf(HDC dc, size_t count)
 // to it, so the list never grows with a stream open: it is stopped first, and the next full
 // chunk opens another.
 
+// Plans the chunks after chunk that the calls have filled since the last look, in the mode
+// the paint has settled on (which the chunks after the one being drawn all take), with the
+// costs that bands at release need. Drawing takes several times as long as recording, so a
+// helper that only planned the chunk it was about to draw would leave most of the planning
+// to release, where it delays the bands; planned ahead, release finds little to plan.
+static void PlanAhead(PaintView& v, int chunk, bool antialias)
+{
+    const int full = v.full->load(std::memory_order_acquire);
+    for (v.plannedAhead = std::max(v.plannedAhead, chunk + 1); v.plannedAhead < full;
+         v.plannedAhead++)
+        PlanChunk(v, v.plannedAhead, antialias, v.aheadCosts);
+}
+
 // The helper's drawing, from the commands drawn so far to command to, until asked to stop.
 static void DrawEarly(PaintView& v, size_t to, bool antialias)
 {
@@ -450,9 +463,12 @@ static void DrawEarly(PaintView& v, size_t to, bool antialias)
         PlanChunk(v, chunk, antialias, false);
         const size_t end = std::min(to, (size_t)(chunk + 1) * PLAN_CHUNK);
         for (; i < end; i++) {
-            if (i % 16 == 0 && v.stop->load(std::memory_order_relaxed)) {
-                v.drawn = i;
-                return;
+            if (i % 16 == 0) {
+                if (v.stop->load(std::memory_order_relaxed)) {
+                    v.drawn = i;
+                    return;
+                }
+                PlanAhead(v, chunk, antialias);
             }
             if (i + PREFETCH_COMMANDS < end)
                 PrefetchCommand(v, i + PREFETCH_COMMANDS);
@@ -523,12 +539,17 @@ void ChunkRecorded(HDC dc)
         gdi.early.drawn = list.drawn;
         gdi.early.stop = &gdi.stopEarly;
         gdi.stopEarly.store(false);
+        gdi.early.full = &gdi.fullEarly;
+        gdi.early.plannedAhead = list.earlyChunks;
+        gdi.early.aheadCosts = MostBands(dc->clip.height()) > 1;
+        gdi.fullEarly.store(list.earlyChunks);
         gdi.pool.Open(EarlyJob, &gdi.early, 1);
     }
     PlanChunkLists& chunk = list.chunks[full - 1];
     chunk.wantAntialias = PaintsAntialiased(dc);
     chunk.settled = !dc->automatic || !chunk.wantAntialias;
     chunk.wantCosts = !chunk.settled && MostBands(dc->clip.height()) > 1;
+    gdi.fullEarly.store(full, std::memory_order_release);
     gdi.pool.Ready(full - gdi.early.base);
 }
 

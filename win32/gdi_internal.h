@@ -116,7 +116,8 @@ struct DisplayList {
     std::vector<Command> commands;
     std::vector<RowSpan> rows;   // empty (y0 > y1) for a command outside the clip
     std::vector<PlanChunkLists> chunks;
-    int earlyChunks = 0;       // chunks [0, earlyChunks) planned while the calls were recorded
+    int earlyChunks = 0;       // chunks [0, earlyChunks) handled while the calls were recorded
+                               // (later ones may be planned ahead: their records say)
     size_t drawn = 0;          // commands [0, drawn) drawn while the calls were recorded
     std::vector<int> toPlan;   // at release: the chunks left to plan
     std::vector<char> chars;                // the texts' bytes
@@ -171,6 +172,9 @@ struct alignas(64) PaintView {
     int base;             // in a stream: job i plans chunk base + i
     size_t drawn;         // in a stream: commands [0, drawn) are drawn
     const std::atomic<bool>* stop;   // in a stream: asks the helper to stop drawing
+    const std::atomic<int>* full;    // in a stream: the chunks the calls have filled
+    int plannedAhead;                // in a stream: chunks before it are planned
+    bool aheadCosts;                 // in a stream: chunks planned ahead get their costs
 };
 
 enum ObjectKind { ObjectPen = 1, ObjectBrush = 2 };
@@ -237,6 +241,7 @@ struct GdiState {
     // (gdi_bands.cpp), what that reads, and the request to stop drawing.
     PaintView early = {};
     std::atomic<bool> stopEarly{false};
+    std::atomic<int> fullEarly{0};
     bool finishEarly = false;   // release first has every full chunk done the early way
 };
 

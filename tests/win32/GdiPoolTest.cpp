@@ -148,19 +148,22 @@ TEST(GdiPool, AStreamDoesItsReadyJobsInOrderAndStopsCleanly)
                     if (k.pauseUs)
                         std::this_thread::sleep_for(std::chrono::microseconds(k.pauseUs));
                 }
-                if (k.waitAll)
+                if (k.waitAll) {
                     for (int i = 0; i < k.ready; i++)
                         while (tally.done[i].load() == 0)
                             std::this_thread::yield();
+                }
                 const int n = pool.Stop();
                 ASSERT_LE(n, k.ready);
-                if (k.waitAll)
+                if (k.waitAll) {
                     ASSERT_EQ(n, k.ready);
+                }
                 for (int i = 0; i < 64; i++) {
                     ASSERT_EQ(tally.done[i].load(), i < n ? 1 : 0)
                         << "job " << i << " of " << k.ready << ", " << n << " done, round " << round;
-                    if (i < n)
+                    if (i < n) {
                         ASSERT_NE(tally.by[i], std::this_thread::get_id());
+                    }
                 }
                 // Nothing of the stream runs after it is stopped.
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
