@@ -63,9 +63,10 @@ BOOL W32DeleteObject(HGDIOBJ object);
 // drawn antialiased when its calls are small enough to be drawn so within half a 16 ms frame
 // on two cores, else aliased, decided at release from the calls alone (never the clip or the
 // thread count), counted in the device pixels of the image's scale. The largest graph (99
-// vertices, 9702 arcs) repaints antialiased in about 23 ms on 15 cores and 53 ms on two, over
-// one frame, so it is drawn aliased, while smaller graphs are smooth; at scale 2 a graph has
-// four times the pixels, and complete graphs of about 15 vertices and more are drawn aliased. W32SetAntialiasing forces it on or off; W32SetAntialiasingAuto goes back
+// vertices, 9702 arcs) repaints antialiased in 25 to 31 ms on two cores, over one frame, so
+// it is drawn aliased, while complete graphs up to about 48 vertices are smooth; at scale 2 a
+// graph has four times the pixels, and complete graphs of about 15 vertices and more are
+// drawn aliased. W32SetAntialiasing forces it on or off; W32SetAntialiasingAuto goes back
 // to the automatic choice.
 void W32SetAntialiasing(BOOL on);
 void W32SetAntialiasingAuto(void);
