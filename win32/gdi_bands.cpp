@@ -68,8 +68,6 @@ static void DrawCommand(const PaintView& v, const GdiSurface& s, const Command& 
     }
 }
 
-static RowSpan ClippedRows(const QRect& clip, const GdiBounds& b);
-
 // An arc planned where it is drawn, for a paint in one band with nothing planned before:
 // its plan is made and used at once, without being kept; only a partial repaint bounds it
 // first, to pass over the arcs that miss its clip.
@@ -316,14 +314,6 @@ static void BinCommands(HDC dc, int top, int bands, size_t first)
     start[0] = 0;
 }
 
-// The rows of the clip that bounds b reach, or an empty span when it misses the clip.
-static RowSpan ClippedRows(const QRect& clip, const GdiBounds& b)
-{
-    if (b.x1 < clip.left() || b.x0 > clip.right() || b.y1 < clip.top() || b.y0 > clip.bottom())
-        return {1, 0};
-    return {std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())};
-}
-
 // Plans the arcs of commands [from, to) in a mode: their walks and the rows they reach.
 static void PlanArcs(const PaintView& v, PlanChunkLists& out, size_t from, size_t to,
                      bool antialias)
@@ -346,12 +336,14 @@ static void PlanArcs(const PaintView& v, PlanChunkLists& out, size_t from, size_
                             &plan.shape, walks);
         // Its rows are those its walks can reach, which are all the drawing ever touches.
         RowSpan rows = {1, 0};
-        for (int w = 0; w < count; w++) {
-            rows.y0 = std::min(w ? rows.y0 : c.arc.cy - walks[w].vMax, c.arc.cy - walks[w].vMax);
-            rows.y1 = std::max(w ? rows.y1 : c.arc.cy - walks[w].vMin, c.arc.cy - walks[w].vMin);
+        if (count > 0) {
+            int vLow = walks[0].vMin, vHigh = walks[0].vMax;
+            for (int w = 1; w < count; w++) {
+                vLow = std::min(vLow, walks[w].vMin);
+                vHigh = std::max(vHigh, walks[w].vMax);
+            }
+            rows = ClippedRows(v.clip, {v.clip.left(), c.arc.cy - vHigh, v.clip.left(), c.arc.cy - vLow});
         }
-        if (count > 0)
-            rows = ClippedRows(v.clip, {v.clip.left(), rows.y0, v.clip.left(), rows.y1});
         v.rows[i] = rows;
         if (rows.y0 > rows.y1)
             continue;

@@ -24,19 +24,12 @@ static void KeepCommand(HDC dc, const Command& command, RowSpan rows)
         ChunkRecorded(dc);
 }
 
-static bool ReachesClip(HDC dc, const GdiBounds& b)
-{
-    const QRect& clip = dc->clip;
-    return b.x1 >= clip.left() && b.x0 <= clip.right() && b.y1 >= clip.top() && b.y0 <= clip.bottom();
-}
-
 // Keeps a command of the fast path when it can touch the clip rectangle.
 static void AddCommand(HDC dc, const Command& command, const GdiBounds& b)
 {
-    if (!ReachesClip(dc, b))
-        return;
-    const QRect& clip = dc->clip;
-    KeepCommand(dc, command, {std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())});
+    const RowSpan rows = ClippedRows(dc->clip, b);
+    if (rows.y0 <= rows.y1)
+        KeepCommand(dc, command, rows);
 }
 
 static Command NewCommand(CommandType type, int width, uint32_t color)
@@ -166,7 +159,8 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
     AddCost(dc, c);
     // Glyph ink may leave the box by up to a font height.
     GdiBounds b = {x - height, y - height, x + c.text.pixelWidth + height, y + 2 * height};
-    if (!ReachesClip(dc, b))
+    const RowSpan rows = ClippedRows(dc->clip, b);
+    if (rows.y0 > rows.y1)
         return;
     // The bytes first: the command may complete a chunk that a helper draws at once.
     std::vector<char>& chars = dc->list.chars;
@@ -174,5 +168,5 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
         GrowList(dc, length);
     c.text.firstChar = (int)chars.size();
     chars.insert(chars.end(), text, text + length);
-    AddCommand(dc, c, b);
+    KeepCommand(dc, c, rows);
 }

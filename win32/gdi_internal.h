@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -88,6 +89,14 @@ struct Command {
 struct RowSpan {
     int y0, y1;
 };
+
+// The rows of the clip that bounds b reach, or an empty span (y0 > y1) when it misses the clip.
+static inline RowSpan ClippedRows(const QRect& clip, const GdiBounds& b)
+{
+    if (b.x1 < clip.left() || b.x0 > clip.right() || b.y1 < clip.top() || b.y0 > clip.bottom())
+        return {1, 0};
+    return {std::max(b.y0, clip.top()), std::min(b.y1, clip.bottom())};
+}
 
 // An arc as planned at release: its shape and its walks in the chunk's list.
 struct PlannedArc {
