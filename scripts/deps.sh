@@ -17,6 +17,14 @@ ensure_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The packages of those commands, given as COMMAND:PACKAGE, that are not on PATH, one a line.
+packages_for_missing_commands() {
+  local pair
+  for pair in "$@"; do
+    command -v "${pair%%:*}" >/dev/null || echo "${pair#*:}"
+  done
+}
+
 # What building the program and its installed files takes, and running it also on a Wayland
 # session without X11 (run.sh installs only these).
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-dejavu-core librsvg2-bin

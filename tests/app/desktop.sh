@@ -31,16 +31,11 @@ fail() {
   exit 1
 }
 
-need=()
-for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils xprop:x11-utils import:imagemagick \
-            openbox:openbox dbus-daemon:dbus-daemon; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
-done
+. "$here/../../scripts/deps.sh"
+mapfile -t need < <(packages_for_missing_commands Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils \
+                      xprop:x11-utils import:imagemagick openbox:openbox dbus-daemon:dbus-daemon)
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || need+=(python3-pyatspi at-spi2-core)
-if [ ${#need[@]} -gt 0 ]; then
-  . "$here/../../scripts/deps.sh"
-  ensure_packages "${need[@]}"
-fi
+[ ${#need[@]} -eq 0 ] || ensure_packages "${need[@]}"
 
 . "$here/../support/session.sh"
 session_begin corvalen-desktop

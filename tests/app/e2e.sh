@@ -25,14 +25,9 @@ fail() {
 }
 
 # Installs the X tools when missing (the project's package helper, with sudo when not root).
-need=()
-for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils import:imagemagick; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  . "$here/../../scripts/deps.sh"
-  ensure_packages "${need[@]}"
-fi
+. "$here/../../scripts/deps.sh"
+mapfile -t need < <(packages_for_missing_commands Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils import:imagemagick)
+[ ${#need[@]} -eq 0 ] || ensure_packages "${need[@]}"
 
 . "$here/../support/session.sh"
 session_begin corvalen-e2e

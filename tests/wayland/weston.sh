@@ -25,18 +25,14 @@ fail() {
   exit 1
 }
 
-need=()
-for tool in weston:weston weston-screenshooter:weston Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils \
-            import:imagemagick compare:imagemagick dbus-daemon:dbus-daemon; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
-done
+. "$here/../../scripts/deps.sh"
+mapfile -t need < <(packages_for_missing_commands weston:weston weston-screenshooter:weston Xvfb:xvfb \
+                      xdotool:xdotool xwininfo:x11-utils import:imagemagick compare:imagemagick \
+                      dbus-daemon:dbus-daemon)
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || need+=(python3-pyatspi at-spi2-core)
 qt_plugins=$(dirname "$(find /usr/lib -path '*qt6/plugins/platforms/libqxcb.so' -print -quit 2>/dev/null)")
 [ -f "$qt_plugins/libqwayland-generic.so" ] || need+=(qt6-wayland)
-if [ ${#need[@]} -gt 0 ]; then
-  . "$here/../../scripts/deps.sh"
-  ensure_packages "${need[@]}"
-fi
+[ ${#need[@]} -eq 0 ] || ensure_packages "${need[@]}"
 
 . "$here/../support/session.sh"
 session_begin corvalen-wayland
