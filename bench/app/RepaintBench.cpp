@@ -119,9 +119,21 @@ static void Repaint(benchmark::State& state, int antialiased, bool (*load)(void)
     else
         W32SetAntialiasing(antialiased ? TRUE : FALSE);
     GdiSetRenderer(renderer);
-    for (auto _ : state)
+    // Of each repaint, the layer's release (planning what is left, placing the bands and
+    // drawing them) and the share drawn while the program made its calls; the rest of the
+    // time is the program's own work and the recording of its calls on the window thread.
+    double releasing = 0, drawn = 0;
+    for (auto _ : state) {
         W32RepaintNow(window);
+        const GdiReleaseTimes times = GdiLastReleaseTimes();
+        releasing += times.planMs + times.bandsMs + times.drawMs;
+        drawn += times.drawnEarly;
+    }
     GdiSetRenderer(GdiRendererFast);
+    if (state.iterations() > 0 && renderer == GdiRendererFast) {
+        state.counters["release_ms"] = releasing / (double)state.iterations();
+        state.counters["drawn_early"] = drawn / (double)state.iterations();
+    }
     state.counters["arcs"] = Graph.arcCount;
 }
 
