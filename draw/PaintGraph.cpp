@@ -24,6 +24,56 @@ PaintTools Tools;
 // Decimal text of a non-negative int, at most 10 digits, fits this.
 #define NUMBER_ROOM 12
 
+// One arc's kept geometry and label, with the inputs each was computed from; zero-filled
+// at start, which keeps neither (no geometry flag, and cost 0 is never an arc's).
+struct KeptArc {
+    int tailX, tailY, headX, headY;   // the positions the geometry is of
+    bool hasGeometry;                 // the fields below it hold ComputeArcGeometry's values
+    int cost;                         // the cost label spells; 0: no label kept
+    int circleX, circleY;             // ArcGeometry's fields of the same names
+    unsigned int radiusPixels;
+    int startAngle, bodySweep, tipStart, tipSweep;
+    int labelX, labelY;
+    int labelLength;                  // strlen(label)
+    char label[NUMBER_ROOM];          // _itoa(cost)
+};
+
+// By tail and head; entry 0 of each is no vertex and unused.
+static KeptArc KeptArcs[VERTEX_SLOTS][VERTEX_SLOTS];
+
+// The arc's kept parts, brought up to date with the record's positions and cost.
+static const KeptArc* UpToDateArc(int tail, int head)
+{
+    KeptArc* k = &KeptArcs[tail][head];
+    int tailX = Graph.posX[tail], tailY = Graph.posY[tail];
+    int headX = Graph.posX[head], headY = Graph.posY[head];
+    if (!k->hasGeometry || k->tailX != tailX || k->tailY != tailY || k->headX != headX
+        || k->headY != headY) {
+        ArcGeometry g = ComputeArcGeometry(tailX, tailY, headX, headY);
+        k->tailX = tailX;
+        k->tailY = tailY;
+        k->headX = headX;
+        k->headY = headY;
+        k->hasGeometry = true;
+        k->circleX = g.circleX;
+        k->circleY = g.circleY;
+        k->radiusPixels = g.radiusPixels;
+        k->startAngle = g.startAngle;
+        k->bodySweep = g.bodySweep;
+        k->tipStart = g.tipStart;
+        k->tipSweep = g.tipSweep;
+        k->labelX = g.labelX;
+        k->labelY = g.labelY;
+    }
+    int cost = Graph.cost[tail][head];
+    if (k->cost != cost) {
+        _itoa(cost, k->label, 10);
+        k->labelLength = (int)strlen(k->label);
+        k->cost = cost;
+    }
+    return k;
+}
+
 // Created once before the first paint; never deleted.
 void CreatePaintTools(void)
 {
@@ -45,18 +95,16 @@ static void PaintSeparator(HDC dc)
 // then the cost in red; the text colour is left black.
 static void PaintArc(HDC dc, int tail, int head)
 {
-    ArcGeometry g = ComputeArcGeometry(Graph.posX[tail], Graph.posY[tail], Graph.posX[head], Graph.posY[head]);
-    MoveToEx(dc, Graph.posX[tail], Graph.posY[tail], NULL);
-    AngleArc(dc, g.circleX, g.circleY, g.radiusPixels, (float)g.startAngle, (float)g.bodySweep);
+    const KeptArc* g = UpToDateArc(tail, head);
+    MoveToEx(dc, g->tailX, g->tailY, NULL);
+    AngleArc(dc, g->circleX, g->circleY, g->radiusPixels, (float)g->startAngle, (float)g->bodySweep);
 
     HGDIOBJ keptPen = SelectObject(dc, Tools.arrowPen);
-    AngleArc(dc, g.circleX, g.circleY, g.radiusPixels, (float)g.tipStart, (float)g.tipSweep);
+    AngleArc(dc, g->circleX, g->circleY, g->radiusPixels, (float)g->tipStart, (float)g->tipSweep);
     SelectObject(dc, keptPen);
 
-    char label[NUMBER_ROOM];
-    _itoa(Graph.cost[tail][head], label, 10);
     SetTextColor(dc, COLOR_RED);
-    TextOutA(dc, g.labelX, g.labelY, label, (int)strlen(label));
+    TextOutA(dc, g->labelX, g->labelY, g->label, g->labelLength);
     SetTextColor(dc, COLOR_BLACK);
 }
 

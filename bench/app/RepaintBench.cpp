@@ -2,7 +2,10 @@
 // scales 1, 1.5 and 2 (the benchmark's argument, in hundredths): the largest graph, 99
 // vertices on the start-up circle, all 9702 arcs, every cost a ten-digit number; and the
 // sample graph of examples/; and the largest graph drawn the plain way, each call at once
-// through QPainter, the baseline that shows how fast the machine was. The window is moved to an offscreen screen of that scale, as a
+// through QPainter, the baseline that shows how fast the machine was. The painting keeps each
+// arc's geometry and label for the next paint, so a repeated repaint reuses them; the
+// Changed case moves every vertex a pixel and changes every cost before each repaint, so
+// that nothing kept can be used, as after an edit of every arc. The window is moved to an offscreen screen of that scale, as a
 // user moves it between monitors, so the paint is the program's own at that scale.
 // Run: build/bench/app/repaint_bench (on Qt's offscreen platform with three screens of the
 // scales 1, 1.5 and 2, unless QT_QPA_PLATFORM says otherwise).
@@ -101,8 +104,9 @@ static bool MoveToScale(HWND window, double scale)
 // antialiased: 0 aliased, 1 antialiased, -1 the layer's automatic choice (its default).
 // renderer: the layer's fast path, or QPainter drawing each call at once, the plain way
 // whose time in the same run shows how fast the machine was.
+// change, when given, alters the graph before each repaint.
 static void Repaint(benchmark::State& state, int antialiased, bool (*load)(void),
-                    GdiRenderer renderer = GdiRendererFast)
+                    GdiRenderer renderer = GdiRendererFast, void (*change)(void) = nullptr)
 {
     HWND window = OpenWindow();
     const double scale = state.range(0) / 100.0;
@@ -124,6 +128,8 @@ static void Repaint(benchmark::State& state, int antialiased, bool (*load)(void)
     // time is the program's own work and the recording of its calls on the window thread.
     double releasing = 0, drawn = 0;
     for (auto _ : state) {
+        if (change)
+            change();
         W32RepaintNow(window);
         const GdiReleaseTimes times = GdiLastReleaseTimes();
         releasing += times.planMs + times.bandsMs + times.drawMs;
@@ -141,6 +147,25 @@ static void BM_FullRepaint(benchmark::State& state) { Repaint(state, 0, LoadComp
 static void BM_FullRepaintAntialiased(benchmark::State& state) { Repaint(state, 1, LoadCompleteGraph); }
 static void BM_FullRepaintAutomatic(benchmark::State& state) { Repaint(state, -1, LoadCompleteGraph); }
 static void BM_SampleRepaint(benchmark::State& state) { Repaint(state, -1, LoadSampleGraph); }
+
+// Every vertex a pixel to the right, then back, and every cost one more, then one less: each
+// arc's tail or head and its cost differ from the last paint's, while the picture stays the
+// same size and every label ten digits.
+static void ChangeEveryArc(void)
+{
+    static int step = 1;
+    for (int v = 1; v <= Graph.slotCount; v++)
+        Graph.posX[v] += step;
+    for (int i = 1; i <= Graph.slotCount; i++)
+        for (int j = 1; j <= Graph.slotCount; j++)
+            if (IsArc(Graph.cost[i][j]))
+                Graph.cost[i][j] += step;
+    step = -step;
+}
+static void BM_FullRepaintChanged(benchmark::State& state)
+{
+    Repaint(state, 0, LoadCompleteGraph, GdiRendererFast, ChangeEveryArc);
+}
 static void BM_FullRepaintQPainter(benchmark::State& state)
 {
     Repaint(state, 0, LoadCompleteGraph, GdiRendererQPainter);
@@ -149,6 +174,7 @@ static void BM_FullRepaintQPainter(benchmark::State& state)
 BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRepaintAntialiased)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRepaintAutomatic)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRepaintChanged)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRepaintQPainter)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SampleRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

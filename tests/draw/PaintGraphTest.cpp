@@ -2,13 +2,18 @@
 // the arcs and the vertices, the pens and brushes selected around each, and the marks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "draw/ArcGeometry.h"
 #include "draw/PaintGraph.h"
+#include "graph/EditCommands.h"
 #include "graph/GraphStore.h"
 #include "tests/support/Invariants.h"
+#include "tests/support/RecordingEffects.h"
 #include "win32/win32_testing.h"
 
 namespace {
@@ -219,6 +224,114 @@ TEST_F(PaintGraphTest, SelectionIsDrawnRedAndItsMarkClearedAfter)
     Graph.mark[2] = MarkNone;
     EXPECT_EQ(PaintBody(), Concat(UnmarkedVertex(1, 100, 100), UnmarkedVertex(2, 200, 100)));
     EXPECT_EQ(Graph.mark[0], MarkNone);
+}
+
+// The calls of arc tail -> head as a paint of the record as it is now makes them, from a
+// geometry computed afresh and the cost's decimal text.
+std::vector<std::string> FreshArcCalls(int tail, int head)
+{
+    ArcGeometry g = ComputeArcGeometry(Graph.posX[tail], Graph.posY[tail], Graph.posX[head], Graph.posY[head]);
+    char body[128], tip[128];
+    snprintf(body, sizeof body, "AngleArc %d %d %u %g %g pen=00000000/1", g.circleX, g.circleY,
+             g.radiusPixels, (double)(float)g.startAngle, (double)(float)g.bodySweep);
+    snprintf(tip, sizeof tip, "AngleArc %d %d %u %g %g pen=000000FF/2", g.circleX, g.circleY,
+             g.radiusPixels, (double)(float)g.tipStart, (double)(float)g.tipSweep);
+    return {
+        "MoveToEx " + std::to_string(Graph.posX[tail]) + " " + std::to_string(Graph.posY[tail]),
+        body,
+        "SelectObject pen 000000FF/2",
+        tip,
+        "SelectObject pen 00000000/1",
+        "SetTextColor 000000FF",
+        "TextOutA " + std::to_string(g.labelX) + " " + std::to_string(g.labelY) + " \"" +
+            std::to_string(Graph.cost[tail][head]) + "\" text=000000FF bk=00FFFFFF",
+        "SetTextColor 00000000",
+    };
+}
+
+// The body of a paint of the record as it is now, every arc computed afresh; no vertex is
+// selected or marked.
+std::vector<std::string> FreshBody()
+{
+    std::vector<std::string> body;
+    for (int tail = 1; tail <= Graph.slotCount; tail++)
+        for (int head = 1; head <= Graph.slotCount; head++)
+            if (IsArc(Graph.cost[tail][head]))
+                body = Concat(body, FreshArcCalls(tail, head));
+    for (int v = 1; v <= Graph.slotCount; v++)
+        if (!Graph.removed[v])
+            body = Concat(body, UnmarkedVertex(v, Graph.posX[v], Graph.posY[v]));
+    return body;
+}
+
+// Two presses of an editing command, the cost field holding cost.
+void Presses(int mode, int x0, int y0, int x1, int y1, const char* cost = "5")
+{
+    Effects.costText = cost;
+    RunEditCommand(RecordingWindow(), mode, x0, y0);
+    RunEditCommand(RecordingWindow(), mode, x1, y1);
+}
+
+// Each paint keeps what it computed for the next; after every kind of edit, one after the
+// other on the same record, a paint makes exactly the calls a fresh computation makes. Each
+// edit but one changes the calls, so a paint that drew the last paint's arcs again fails.
+TEST_F(PaintGraphTest, EveryEditBetweenPaintsGivesTheCallsOfAFreshComputation)
+{
+    AddTestVertex(100, 100);
+    AddTestVertex(300, 100);
+    AddTestVertex(200, 300);
+    AddTestArc(1, 2, 5);
+    AddTestArc(2, 1, NO_ARC - 1);
+    AddTestArc(2, 3, 7);
+    AddTestArc(3, 1, 42);
+    struct Edit {
+        const char* what;
+        std::function<void()> run;
+        bool changesCalls;
+    } edits[] = {
+        {"head moved one pixel right", [] { Graph.posX[2]++; }, true},
+        {"tail moved one pixel down", [] { Graph.posY[3]++; }, true},
+        {"both ends moved by the same step", [] { Graph.posX[1] += 3; Graph.posX[2] += 3; Graph.posX[3] += 3; }, true},
+        {"moved with the move command", [] { Presses(ModeMoveVertex, 103, 100, 500, 400); }, true},
+        {"moved back", [] { Presses(ModeMoveVertex, 500, 400, 103, 100); }, true},
+        {"cost changed to fewer digits", [] { Graph.cost[2][1] = 9; }, true},
+        {"cost changed to more digits", [] { Graph.cost[1][2] = 1000000000; }, true},
+        {"cost changed to as many digits", [] { Graph.cost[3][1] = 24; }, true},
+        {"arc removed", [] { Presses(ModeRemoveArc, 303, 100, 103, 100); }, true},
+        {"arc added again with another cost", [] { Presses(ModeAddArc, 303, 100, 103, 100, "77"); }, true},
+        {"arc removed and added again with its cost",
+         [] {
+             Presses(ModeRemoveArc, 303, 100, 203, 301);
+             Presses(ModeAddArc, 303, 100, 203, 301, "7");
+         },
+         false},
+        {"tail and head swapped places",
+         [] {
+             std::swap(Graph.posX[1], Graph.posX[2]);
+             std::swap(Graph.posY[1], Graph.posY[2]);
+         },
+         true},
+        {"vertex removed, arcs of a new vertex added",
+         [] {
+             RunEditCommand(RecordingWindow(), ModeRemoveVertex, 203, 301);
+             RunEditCommand(RecordingWindow(), ModeAddVertex, 600, 500);
+             Presses(ModeAddArc, 600, 500, 303, 100, "3");
+         },
+         true},
+        {"two vertices on one place", [] { Graph.posX[1] = Graph.posX[2]; Graph.posY[1] = Graph.posY[2]; }, true},
+    };
+    std::vector<std::string> last = PaintBody();
+    ASSERT_EQ(last, FreshBody());
+    for (const Edit& e : edits) {
+        e.run();
+        ASSERT_EQ(Graph.firstSelected, 0) << e.what;
+        EXPECT_GRAPH_OK() << e.what;
+        std::vector<std::string> body = PaintBody();
+        EXPECT_EQ(body, FreshBody()) << e.what;
+        EXPECT_EQ(body != last, e.changesCalls) << e.what;
+        EXPECT_EQ(PaintBody(), body) << e.what << ", painted again";
+        last = body;
+    }
 }
 
 }  // namespace
