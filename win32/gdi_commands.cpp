@@ -43,16 +43,25 @@ static Command NewCommand(CommandType type, int width, uint32_t color)
 
 // Counts a command's antialiased cost into the context's estimate, whether or not it
 // reaches the clip, so that the automatic choice follows from the calls alone (a line's
-// from its exact ends: AddLineCommand).
-static void AddCost(HDC dc, const Command& c)
+// from its exact ends: AddLineCommand). Only a text's cost reads the font's height, which
+// the other commands need not look up.
+static void AddCost(HDC dc, const Command& c, int fontHeight)
 {
-    dc->smoothCost += CommandCost(c, GdiFontHeight(dc->font), true, dc->scale);
+    dc->smoothCost += CommandCost(c, fontHeight, true, dc->scale);
+}
+
+// A float rounded halves away from zero, as llround, and without its call wherever the
+// float fits an int.
+static inline long long RoundHalfAway(float exact)
+{
+    const double e = exact;
+    return e > -2147483648.0 && e < 2147483520.0 ? GdiRound(e) : std::llround(e);
 }
 
 // The difference of a whole point from a float's rounding, in the room a line command has.
-static int8_t RoundingOffset(int whole, float exact)
+static int8_t RoundingOffset(int whole, long long rounded)
 {
-    long long d = (long long)whole - (long long)std::llround((double)exact);
+    long long d = (long long)whole - rounded;
     return (int8_t)std::min(std::max(d, -127LL), 127LL);
 }
 
@@ -66,16 +75,21 @@ void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, i
     c.line.y0 = (float)fromY;
     c.line.x1 = (float)toX;
     c.line.y1 = (float)toY;
-    // At another scale the aliased end is the device end rounded.
-    c.line.roundX = scale == 1.0 ? RoundingOffset(wholeX1, c.line.x1) : 0;
-    c.line.roundY = scale == 1.0 ? RoundingOffset(wholeY1, c.line.y1) : 0;
     dc->smoothCost += LineCost(fromX, fromY, toX, toY, DeviceWidth(c.width, scale), true);
-    // Aliased, a line whose ends round to one pixel draws nothing (the end is left out): once
-    // the paint is sure to be aliased (the automatic choice never goes back), it is not kept.
-    // The program's line to each arc's start is mostly such a line.
-    if (scale == 1.0 && !PaintsAntialiased(dc) && GdiRound(c.line.x0) == GdiRound(c.line.x1) + c.line.roundX
-        && GdiRound(c.line.y0) == GdiRound(c.line.y1) + c.line.roundY)
-        return;
+    c.line.roundX = 0;
+    c.line.roundY = 0;
+    // At another scale the aliased end is the device end rounded.
+    if (scale == 1.0) {
+        const long long roundedX1 = RoundHalfAway(c.line.x1), roundedY1 = RoundHalfAway(c.line.y1);
+        c.line.roundX = RoundingOffset(wholeX1, roundedX1);
+        c.line.roundY = RoundingOffset(wholeY1, roundedY1);
+        // Aliased, a line whose ends round to one pixel draws nothing (the end is left out):
+        // once the paint is sure to be aliased (the automatic choice never goes back), it is
+        // not kept. The program's line to each arc's start is mostly such a line.
+        if (!PaintsAntialiased(dc) && GdiRound(c.line.x0) == roundedX1 + c.line.roundX
+            && GdiRound(c.line.y0) == roundedY1 + c.line.roundY)
+            return;
+    }
     // The exact end's bounds, a pixel wider, hold the aliased line too.
     GdiBounds b = LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1,
                              DevicePen(c.width, scale));
@@ -107,7 +121,7 @@ void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float swe
     }
     c.arc.startAngle = startAngle;
     c.arc.sweepAngle = sweepAngle;
-    AddCost(dc, c);
+    AddCost(dc, c, 0);
     KeepCommand(dc, c, {1, 0});   // its rows come with its plan
 }
 
@@ -124,7 +138,7 @@ void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)
     c.ellipse.top = top;
     c.ellipse.right = right;
     c.ellipse.bottom = bottom;
-    AddCost(dc, c);
+    AddCost(dc, c, 0);
     int reach = DevicePen(c.width, scale) + 2;
     GdiBounds b = {std::min(left, right) - reach, std::min(top, bottom) - reach,
                    std::max(left, right) + reach, std::max(top, bottom) + reach};
@@ -156,7 +170,7 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
     c.text.length = (uint16_t)length;
     c.text.pixelWidth = GdiPrepareText(dc->font, pair, text, length);
     int height = GdiFontHeight(dc->font);
-    AddCost(dc, c);
+    AddCost(dc, c, height);
     // Glyph ink may leave the box by up to a font height.
     GdiBounds b = {x - height, y - height, x + c.text.pixelWidth + height, y + 2 * height};
     const RowSpan rows = ClippedRows(dc->clip, b);

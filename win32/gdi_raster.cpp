@@ -1404,17 +1404,21 @@ void RasterEllipse(const GdiSurface& s, int left, int top, int right, int bottom
 }
 
 // cos and sin of whole-degree angles -720..720, each exactly as computed from the angle,
-// since the program's angles are whole degrees.
+// since the program's angles are whole degrees. Each angle's pair lies side by side, so a
+// look-up reads one line of memory, which the recording of a paint's calls has mostly pushed
+// out of the cache since the last.
 namespace {
+struct CosSinPair {
+    double cosine, sine;
+};
 struct DegreeTable {
-    double cosine[1441], sine[1441];
+    alignas(64) CosSinPair pairs[1441];
     DegreeTable()
     {
         const double degree = 3.141592653589793 / 180.0;
         for (int k = -720; k <= 720; k++) {
             double angle = (double)(float)k * degree;
-            cosine[k + 720] = std::cos(angle);
-            sine[k + 720] = std::sin(angle);
+            pairs[k + 720] = {std::cos(angle), std::sin(angle)};
         }
     }
 };
@@ -1426,24 +1430,35 @@ static const DegreeTable& Degrees()
     return table;
 }
 
-static void CosSin(double degrees, double radians, double* c, double* s)
+// cos and sin of an angle that is not a whole degree in the table's range, from its radians;
+// out of line, so that the look-ups need no frame of their own.
+__attribute__((noinline)) static void CosSinOfRadians(double radians, double* c, double* s)
 {
-    if (degrees >= -720 && degrees <= 720 && degrees == (double)(int)degrees) {
-        const DegreeTable& t = Degrees();
-        *c = t.cosine[(int)degrees + 720];
-        *s = t.sine[(int)degrees + 720];
-    } else {
-        *c = std::cos(radians);
-        *s = std::sin(radians);
+    *c = std::cos(radians);
+    *s = std::sin(radians);
+}
+
+// cos and sin of an angle in degrees: from the table for a whole angle in -720..720 (the
+// range test first, so that the conversion to int is defined), else of its radians, the
+// angle converted as it always has been.
+static inline void CosSin(const DegreeTable& t, double degrees, double* c, double* s)
+{
+    if (degrees >= -720 && degrees <= 720) {
+        int whole = (int)degrees;
+        if ((double)whole == degrees) {
+            *c = t.pairs[whole + 720].cosine;
+            *s = t.pairs[whole + 720].sine;
+            return;
+        }
     }
+    CosSinOfRadians(degrees * (3.141592653589793 / 180.0), c, s);
 }
 
 void ArcEnds(float startAngle, float sweepAngle, double ends[4])
 {
-    const double degree = 3.141592653589793 / 180.0;
-    double endDegrees = (double)startAngle + (double)sweepAngle;
-    CosSin(startAngle, startAngle * degree, &ends[0], &ends[1]);
-    CosSin(endDegrees, endDegrees * degree, &ends[2], &ends[3]);
+    const DegreeTable& t = Degrees();
+    CosSin(t, startAngle, &ends[0], &ends[1]);
+    CosSin(t, (double)startAngle + (double)sweepAngle, &ends[2], &ends[3]);
 }
 
 void GdiAllowWideWalk(bool on)
