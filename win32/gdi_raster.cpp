@@ -1404,9 +1404,9 @@ void RasterEllipse(const GdiSurface& s, int left, int top, int right, int bottom
 }
 
 // cos and sin of whole-degree angles -720..720, each exactly as computed from the angle,
-// since the program's angles are whole degrees. Each angle's pair lies side by side, so a
-// look-up reads one line of memory, which the recording of a paint's calls has mostly pushed
-// out of the cache since the last.
+// since the program's angles are whole degrees. Each angle's pair lies side by side, so that
+// a look-up reads one line of memory. Filled before main (nothing paints before it), so that
+// a look-up tests no guard and its function needs no frame for a first filling.
 namespace {
 struct CosSinPair {
     double cosine, sine;
@@ -1422,13 +1422,8 @@ struct DegreeTable {
         }
     }
 };
+const DegreeTable DEGREES;
 }  // namespace
-
-static const DegreeTable& Degrees()
-{
-    static const DegreeTable table;
-    return table;
-}
 
 // cos and sin of an angle that is not a whole degree in the table's range, from its radians;
 // out of line, so that the look-ups need no frame of their own.
@@ -1441,13 +1436,13 @@ __attribute__((noinline)) static void CosSinOfRadians(double radians, double* c,
 // cos and sin of an angle in degrees: from the table for a whole angle in -720..720 (the
 // range test first, so that the conversion to int is defined), else of its radians, the
 // angle converted as it always has been.
-static inline void CosSin(const DegreeTable& t, double degrees, double* c, double* s)
+static inline void CosSin(double degrees, double* c, double* s)
 {
     if (degrees >= -720 && degrees <= 720) {
         int whole = (int)degrees;
         if ((double)whole == degrees) {
-            *c = t.pairs[whole + 720].cosine;
-            *s = t.pairs[whole + 720].sine;
+            *c = DEGREES.pairs[whole + 720].cosine;
+            *s = DEGREES.pairs[whole + 720].sine;
             return;
         }
     }
@@ -1456,9 +1451,8 @@ static inline void CosSin(const DegreeTable& t, double degrees, double* c, doubl
 
 void ArcEnds(float startAngle, float sweepAngle, double ends[4])
 {
-    const DegreeTable& t = Degrees();
-    CosSin(t, startAngle, &ends[0], &ends[1]);
-    CosSin(t, (double)startAngle + (double)sweepAngle, &ends[2], &ends[3]);
+    CosSin(startAngle, &ends[0], &ends[1]);
+    CosSin((double)startAngle + (double)sweepAngle, &ends[2], &ends[3]);
 }
 
 void GdiAllowWideWalk(bool on)
