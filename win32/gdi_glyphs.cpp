@@ -128,7 +128,7 @@ static const GdiCell* MakeCell(GdiFontCache* cache, const GdiGlyph* glyph, uint3
     cell.background = background;
     if (!glyph->insideCell)
         return &cell;
-    cell.pixels.assign((size_t)glyph->advance * cache->height, background);
+    cell.pixels.assign((size_t)glyph->advance * cache->height + GDI_CELL_SLACK, background);
     for (int y = 0; y < glyph->maskHeight; y++)
         for (int x = 0; x < glyph->maskWidth; x++) {
             uint8_t coverage = glyph->mask[(size_t)y * glyph->maskWidth + x];
@@ -153,6 +153,7 @@ GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t text, uint32_t backgro
     pair->background = background;
     pair->scale = cache->scale;
     std::fill(std::begin(pair->byByte), std::end(pair->byByte), nullptr);
+    std::fill(std::begin(pair->copies), std::end(pair->copies), GdiCellCopy{nullptr, 0, 0});
     cache->pairs.push_back(std::move(pair));
     cache->lastPair = cache->pairs.back().get();
     return cache->lastPair;
@@ -164,9 +165,13 @@ int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int
     for (int i = 0; i < length; i++) {
         unsigned char byte = (unsigned char)text[i];
         const GdiCell* cell = pair->byByte[byte];
-        if (!cell)
+        if (!cell) {
             cell = pair->byByte[byte] = MakeCell(cache, GlyphOf(cache, AnsiCodePoint(byte)),
                                                   pair->text, pair->background);
+            pair->copies[byte].pixels = cell->pixels.empty() ? nullptr : cell->pixels.data();
+            pair->copies[byte].advance = cell->glyph->advance;
+            pair->copies[byte].step = cell->glyph->step;
+        }
         width = std::max(width, cellX + cell->glyph->advance);
         GdiNextCell(pair, cell->glyph, 0, &pen, &cellX);
     }
@@ -267,7 +272,136 @@ static const CellRowsCopy COPY_BY_WIDTH[17] = {
     CopyCellRows<15>, CopyCellRows<16>,
 };
 
-// As the reference, with each cell's rows copied by a copy of the cell's width.
+// W pixels at any pixel's address, which the build for the wider instructions moves in one
+// step where it can. Inlined where it is used, so that it takes that function's instructions.
+template <int W>
+__attribute__((always_inline)) static inline void CopyPixels(uint32_t* to, const uint32_t* from)
+{
+    typedef uint32_t Pixels __attribute__((vector_size(W * sizeof(uint32_t)), aligned(4),
+                                           may_alias));
+    *reinterpret_cast<Pixels*>(to) = *reinterpret_cast<const Pixels*>(from);
+}
+
+// W pixels of each row, where only the first ones are the cell's: the rest are written
+// over by the cell after it.
+template <int W>
+__attribute__((always_inline)) static inline void CopyWideRows(uint32_t* row, ptrdiff_t stride,
+                                                               const uint32_t* from, int advance,
+                                                               int rows)
+{
+    for (int k = 0; k < rows; k++, row += stride, from += advance)
+        CopyPixels<W>(row, from);
+}
+
+// One cell's columns [xA, xB) in the text's rows, and its first pixel there (null: the
+// glyph's ink leaves the cell, which is filled with the background).
+struct CellSpan {
+    int xA, xB, advance;
+    const uint32_t* from;
+};
+
+// Whether a span's rows may be copied eight pixels at a time: the next span drawn writes
+// every column from the span's end to eight past its start.
+static inline bool CopiesByEight(const CellSpan& c, const CellSpan& next)
+{
+    return c.xB - c.xA <= 8 && next.xA <= c.xB && c.xA + 8 <= next.xB;
+}
+
+// Draws a cell's span cell by cell; next is the span drawn after it, or null.
+__attribute__((always_inline)) static inline void DrawSpan(uint32_t* row, ptrdiff_t stride,
+                                                           int rows, uint32_t background,
+                                                           const CellSpan& c,
+                                                           const CellSpan* next)
+{
+    const int n = c.xB - c.xA;
+    if (!c.from) {
+        for (int k = 0; k < rows; k++, row += stride)
+            std::fill(row, row + n, background);
+    } else if (next && CopiesByEight(c, *next)) {
+        CopyWideRows<8>(row, stride, c.from, c.advance, rows);
+    } else if (n <= 16) {
+        COPY_BY_WIDTH[n](row, stride, c.from, c.advance, rows);
+    } else {
+        CopyCellRowsAny(row, stride, c.from, c.advance, rows, n);
+    }
+}
+
+// The box of cells, left to right, each drawn once the next one's columns are known;
+// returns whether a glyph's ink leaves its cell.
+__attribute__((always_inline)) static inline bool DrawCells(const GdiSurface& s, int x, int y,
+                                                            const GdiTextPair* pair,
+                                                            const char* text, int count,
+                                                            int height)
+{
+    bool overflow = false;
+    const int yA = std::max(y, s.y0), yB = std::min(y + height, s.y1);
+    const int rows = yB - yA;
+    if (rows <= 0) {
+        for (int i = 0; i < count; i++)
+            overflow |= !pair->copies[(unsigned char)text[i]].pixels;
+        return overflow;
+    }
+    const ptrdiff_t stride = s.stride;
+    uint32_t* const bits = s.bits + (ptrdiff_t)yA * stride;
+    const uint32_t background = pair->background;
+    const int x0 = s.x0, x1 = s.x1;
+    CellSpan pending = {0, 0, 0, nullptr};
+    bool drawn = false;
+    int cellX = x, pen = 0;
+    for (int i = 0; i < count; i++) {
+        const GdiCellCopy& c = pair->copies[(unsigned char)text[i]];
+        overflow |= !c.pixels;
+        const CellSpan span = {std::max(cellX, x0), std::min(cellX + c.advance, x1), c.advance,
+                               c.pixels};
+        if (span.xA < span.xB) {
+            if (drawn)
+                DrawSpan(bits + pending.xA, stride, rows, background, pending, &span);
+            pending = span;
+            if (pending.from)
+                pending.from += (ptrdiff_t)(yA - y) * c.advance + (span.xA - cellX);
+            drawn = true;
+        }
+        GdiNextCell(pair, c.advance, c.step, x, &pen, &cellX);
+    }
+    if (drawn)
+        DrawSpan(bits + pending.xA, stride, rows, background, pending, nullptr);
+    return overflow;
+}
+
+static bool DrawCellsBaseline(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
+                              const char* text, int count, int height)
+{
+    return DrawCells(s, x, y, pair, text, count, height);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with the wider vector instructions, for the processors that have them: one
+// move for a row of a cell eight pixels wide.
+__attribute__((target("avx2"))) static bool DrawCellsWide(const GdiSurface& s, int x, int y,
+                                                         const GdiTextPair* pair,
+                                                         const char* text, int count, int height)
+{
+    return DrawCells(s, x, y, pair, text, count, height);
+}
+static const bool wideText = __builtin_cpu_supports("avx2");
+#else
+static bool DrawCellsWide(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
+                          const char* text, int count, int height)
+{
+    return DrawCells(s, x, y, pair, text, count, height);
+}
+static const bool wideText = false;
+#endif
+
+static bool allowWideText = true;
+
+void GdiAllowWideText(bool on)
+{
+    allowWideText = on;
+}
+
+// As the reference, the cells copied left to right in whole vectors where the next cell
+// writes over what lies past them.
 void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, const char* text,
                 int count, int height)
 {
@@ -275,33 +409,9 @@ void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, cons
         RasterTextReference(s, x, y, pair, text, count, height);
         return;
     }
-    bool overflow = false;
-    const int yA = std::max(y, s.y0), yB = std::min(y + height, s.y1);
-    uint32_t* const bits = s.bits;
-    const ptrdiff_t stride = s.stride;
-    int cellX = x, pen = 0;
-    for (int i = 0; i < count; i++) {
-        const GdiCell* cell = pair->byByte[(unsigned char)text[i]];
-        const int advance = cell->glyph->advance;
-        overflow |= cell->pixels.empty();
-        const int xA = std::max(cellX, s.x0), xB = std::min(cellX + advance, s.x1);
-        if (xA < xB && yA < yB) {
-            const int n = xB - xA;
-            uint32_t* row = bits + (ptrdiff_t)yA * stride + xA;
-            if (!cell->pixels.empty()) {
-                const uint32_t* from = cell->pixels.data() + (size_t)(yA - y) * advance + (xA - cellX);
-                if (n <= 16)
-                    COPY_BY_WIDTH[n](row, stride, from, advance, yB - yA);
-                else
-                    CopyCellRowsAny(row, stride, from, advance, yB - yA, n);
-            } else {
-                for (int yy = yA; yy < yB; yy++, row += stride)
-                    std::fill(row, row + n, cell->background);
-            }
-        }
-        GdiNextCell(pair, cell->glyph, x, &pen, &cellX);
-    }
-    if (!overflow)
-        return;
-    BlendOverflowingGlyphs(s, x, y, pair, text, count);
+    const bool overflow = wideText && allowWideText
+                              ? DrawCellsWide(s, x, y, pair, text, count, height)
+                              : DrawCellsBaseline(s, x, y, pair, text, count, height);
+    if (overflow)
+        BlendOverflowingGlyphs(s, x, y, pair, text, count);
 }

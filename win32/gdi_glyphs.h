@@ -26,12 +26,24 @@ struct GdiGlyph {
     bool insideCell;             // the mask lies within advance x font height
 };
 
+// Pixels that follow a cell's last row, so that a copy may read a whole vector from any of
+// its pixels; their values are never drawn.
+enum { GDI_CELL_SLACK = 16 };
+
 // One glyph in one pair of colours: the cell (advance x font height) as final pixels when
-// the glyph's ink stays inside it, else empty and the mask is blended over the box.
+// the glyph's ink stays inside it (then GDI_CELL_SLACK more), else empty and the mask is
+// blended over the box.
 struct GdiCell {
     const GdiGlyph* glyph;
     uint32_t text, background;   // 0xFFRRGGBB
     std::vector<uint32_t> pixels;
+};
+
+// What the fast text path reads of a byte's cell, in one place: its finished pixels (null
+// when the glyph's ink leaves the cell) and its width.
+struct GdiCellCopy {
+    const uint32_t* pixels;
+    int advance, step;           // the glyph's
 };
 
 // Cells by the text's own bytes, so drawing looks each one up in one step.
@@ -39,6 +51,7 @@ struct GdiTextPair {
     uint32_t text, background;
     double scale;                // the font cache's
     const GdiCell* byByte[256];
+    GdiCellCopy copies[256];     // of the cells in byByte
 };
 
 // The glyphs and cells of one font at one scale, in device pixels: at a scale other than 1
@@ -70,15 +83,20 @@ int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int
 // Moves from one glyph's cell to the next: at scale 1 by the cell's width; at another scale
 // to the scaled whole-pixel pen position of the calls (pen), rounded, where Qt places the
 // glyph on such a screen. Cells are as wide as the widest step, so none leaves a gap.
-static inline void GdiNextCell(const GdiTextPair* pair, const GdiGlyph* glyph, int x, int* pen,
+static inline void GdiNextCell(const GdiTextPair* pair, int advance, int step, int x, int* pen,
                                int* cellX)
 {
     if (pair->scale == 1.0) {
-        *cellX += glyph->advance;
+        *cellX += advance;
         return;
     }
-    *pen += glyph->step;
+    *pen += step;
     *cellX = x + GdiRound(*pen * pair->scale);
+}
+static inline void GdiNextCell(const GdiTextPair* pair, const GdiGlyph* glyph, int x, int* pen,
+                               int* cellX)
+{
+    GdiNextCell(pair, glyph->advance, glyph->step, x, pen, cellX);
 }
 
 // Draws prepared text with its top-left corner at (x, y): the opaque box of the cells'

@@ -103,5 +103,8 @@ double GdiAntialiasedCost(HDC dc);
 // Text drawn with the plain reference path (cell by cell, then the ink that leaves its
 // cell), which every faster path must match pixel for pixel.
 void GdiSetReferenceText(bool on);
+// Whether the fast text path uses its build for the wider vector instructions where the
+// processor has them (the default), or its build for any x86-64 processor.
+void GdiAllowWideText(bool on);
 
 #endif

@@ -3,7 +3,7 @@
 // aliased, antialiased and chosen automatically, on all cores and on two; and the
 // automatic choice's estimate against the antialiased drawing it estimates, for complete
 // graphs of several sizes; each at the screen scales 1, 1.5 and 2 (device pixel ratios); and
-// small complete graphs on one, two, four and all threads.
+// small complete graphs on one, two, four and all threads; and the text of a paint alone.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/win32/gdi_repaint_bench
 // GDI_BENCH_SAVE=dir also writes each variant's picture there as a PNG.
 #include <benchmark/benchmark.h>
@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "draw/ArcGeometry.h"
@@ -132,6 +134,38 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
     W32SetAntialiasingAuto();
 }
 
+// The text of one paint alone: every arc's red cost and every vertex's number where the
+// program draws them, aliased, so that the glyphs' copying is measured without the arcs.
+// Arguments: threads (0: one per core), then the ratio in hundredths.
+void BM_Labels(benchmark::State& state)
+{
+    const double ratio = state.range(1) / 100.0;
+    GdiSetThreadCount((int)state.range(0));
+    W32SetAntialiasing(FALSE);
+    QImage image((int)std::ceil(CLIENT_WIDTH * ratio), (int)std::ceil(CLIENT_HEIGHT * ratio),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    const GraphCalls& calls = Calls();
+    for (auto _ : state) {
+        image.fill(QColor(0xC8, 0xC8, 0xC8));
+        HDC dc = GdiCreateImageContext(&image, QRect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT));
+        SetTextColor(dc, 0x000000FF);
+        for (const GraphArcCall& a : calls.arcs)
+            TextOutA(dc, a.labelX, a.labelY, a.label, (int)std::strlen(a.label));
+        SetTextColor(dc, 0x00000000);
+        for (int v = 1; v <= calls.vertexCount; v++) {
+            char text[4];
+            int length = std::snprintf(text, sizeof text, "%d", v);
+            TextOutA(dc, calls.x[v] - 8, calls.y[v] - 8, text, length);
+        }
+        GdiReleaseContext(dc);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["texts"] = (double)(calls.arcs.size() + calls.vertexCount);
+    GdiSetThreadCount(0);
+    W32SetAntialiasingAuto();
+}
+
 // Arguments: threads (0: one per core), then the ratio in hundredths.
 double Ratio(const benchmark::State& state)
 {
@@ -201,6 +235,8 @@ BENCHMARK(BM_SmallGraph)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EstimateAntialiased)->Apply(GraphsAndRatios)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EstimateAliased)->Args({99, 100})->Args({99, 150})->Args({99, 200})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Labels)->Args({1, 100})->Args({1, 150})->Args({1, 200})->Args({2, 100})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QPainterAliased)->Args({1, 100})->Args({1, 200})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QPainterAntialiased)->Args({1, 100})->Args({1, 200})->Unit(benchmark::kMillisecond)->UseRealTime();
