@@ -272,14 +272,17 @@ static const CellRowsCopy COPY_BY_WIDTH[17] = {
     CopyCellRows<15>, CopyCellRows<16>,
 };
 
-// W pixels at any pixel's address, which the build for the wider instructions moves in one
-// step where it can. Inlined where it is used, so that it takes that function's instructions.
+// W pixels (4, 8 or 16) at any pixel's address, in vectors of at most eight, which the
+// build for the wider instructions moves in one step each. Inlined where it is used, so
+// that it takes that function's instructions.
 template <int W>
 __attribute__((always_inline)) static inline void CopyPixels(uint32_t* to, const uint32_t* from)
 {
-    typedef uint32_t Pixels __attribute__((vector_size(W * sizeof(uint32_t)), aligned(4),
+    enum { V = W < 8 ? W : 8 };
+    typedef uint32_t Pixels __attribute__((vector_size(V * sizeof(uint32_t)), aligned(4),
                                            may_alias));
-    *reinterpret_cast<Pixels*>(to) = *reinterpret_cast<const Pixels*>(from);
+    for (int i = 0; i < W; i += V)
+        *reinterpret_cast<Pixels*>(to + i) = *reinterpret_cast<const Pixels*>(from + i);
 }
 
 // W pixels of each row, where only the first ones are the cell's: the rest are written
@@ -300,14 +303,16 @@ struct CellSpan {
     const uint32_t* from;
 };
 
-// Whether a span's rows may be copied eight pixels at a time: the next span drawn writes
-// every column from the span's end to eight past its start.
-static inline bool CopiesByEight(const CellSpan& c, const CellSpan& next)
+// Whether a span's rows may be copied W pixels at a time: the span is W wide, or narrower
+// and the next span drawn writes every column from the span's end to W past its start.
+template <int W>
+static inline bool CopiesBy(const CellSpan& c, const CellSpan* next)
 {
-    return c.xB - c.xA <= 8 && next.xA <= c.xB && c.xA + 8 <= next.xB;
+    const int n = c.xB - c.xA;
+    return n == W || (n < W && next && next->xA <= c.xB && c.xA + W <= next->xB);
 }
 
-// Draws a cell's span cell by cell; next is the span drawn after it, or null.
+// Draws a cell's span; next is the span drawn after it, or null.
 __attribute__((always_inline)) static inline void DrawSpan(uint32_t* row, ptrdiff_t stride,
                                                            int rows, uint32_t background,
                                                            const CellSpan& c,
@@ -317,8 +322,10 @@ __attribute__((always_inline)) static inline void DrawSpan(uint32_t* row, ptrdif
     if (!c.from) {
         for (int k = 0; k < rows; k++, row += stride)
             std::fill(row, row + n, background);
-    } else if (next && CopiesByEight(c, *next)) {
+    } else if (n <= 8 && CopiesBy<8>(c, next)) {
         CopyWideRows<8>(row, stride, c.from, c.advance, rows);
+    } else if (n > 8 && n <= 16 && CopiesBy<16>(c, next)) {
+        CopyWideRows<16>(row, stride, c.from, c.advance, rows);
     } else if (n <= 16) {
         COPY_BY_WIDTH[n](row, stride, c.from, c.advance, rows);
     } else {
