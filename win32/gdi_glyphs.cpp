@@ -159,21 +159,37 @@ GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t text, uint32_t backgro
     return cache->lastPair;
 }
 
+// Makes the byte's cell in the pair where it has none yet.
+static void PrepareCell(GdiFontCache* cache, GdiTextPair* pair, unsigned char byte)
+{
+    const GdiCell* cell = pair->byByte[byte] =
+        MakeCell(cache, GlyphOf(cache, AnsiCodePoint(byte)), pair->text, pair->background);
+    pair->copies[byte].pixels = cell->pixels.empty() ? nullptr : cell->pixels.data();
+    pair->copies[byte].advance = cell->glyph->advance;
+    pair->copies[byte].step = cell->glyph->step;
+}
+
 int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length)
 {
+    if (pair->scale == 1.0) {
+        // Each cell starts where the last ends: the width is their sum.
+        int width = 0;
+        for (int i = 0; i < length; i++) {
+            const unsigned char byte = (unsigned char)text[i];
+            if (!pair->byByte[byte])
+                PrepareCell(cache, pair, byte);
+            width += pair->copies[byte].advance;
+        }
+        return width;
+    }
     int width = 0, cellX = 0, pen = 0;
     for (int i = 0; i < length; i++) {
-        unsigned char byte = (unsigned char)text[i];
-        const GdiCell* cell = pair->byByte[byte];
-        if (!cell) {
-            cell = pair->byByte[byte] = MakeCell(cache, GlyphOf(cache, AnsiCodePoint(byte)),
-                                                  pair->text, pair->background);
-            pair->copies[byte].pixels = cell->pixels.empty() ? nullptr : cell->pixels.data();
-            pair->copies[byte].advance = cell->glyph->advance;
-            pair->copies[byte].step = cell->glyph->step;
-        }
-        width = std::max(width, cellX + cell->glyph->advance);
-        GdiNextCell(pair, cell->glyph, 0, &pen, &cellX);
+        const unsigned char byte = (unsigned char)text[i];
+        if (!pair->byByte[byte])
+            PrepareCell(cache, pair, byte);
+        const GdiCellCopy& c = pair->copies[byte];
+        width = std::max(width, cellX + c.advance);
+        GdiNextCell(pair, c.advance, c.step, 0, &pen, &cellX);
     }
     return width;
 }
@@ -287,12 +303,17 @@ __attribute__((always_inline)) static inline void CopyPixels(uint32_t* to, const
 
 // W pixels of each row, where only the first ones are the cell's: the rest are written
 // over by the cell after it.
+// Two rows a turn, as the loop would otherwise cost more than the moves.
 template <int W>
 __attribute__((always_inline)) static inline void CopyWideRows(uint32_t* row, ptrdiff_t stride,
                                                                const uint32_t* from, int advance,
                                                                int rows)
 {
-    for (int k = 0; k < rows; k++, row += stride, from += advance)
+    for (; rows >= 2; rows -= 2, row += 2 * stride, from += 2 * advance) {
+        CopyPixels<W>(row, from);
+        CopyPixels<W>(row + stride, from + advance);
+    }
+    if (rows)
         CopyPixels<W>(row, from);
 }
 
@@ -334,7 +355,9 @@ __attribute__((always_inline)) static inline void DrawSpan(uint32_t* row, ptrdif
 }
 
 // The box of cells, left to right, each drawn once the next one's columns are known;
-// returns whether a glyph's ink leaves its cell.
+// returns whether a glyph's ink leaves its cell. Unit: the pair's scale is 1, where each
+// cell starts where the last one ends.
+template <bool Unit>
 __attribute__((always_inline)) static inline bool DrawCells(const GdiSurface& s, int x, int y,
                                                             const GdiTextPair* pair,
                                                             const char* text, int count,
@@ -368,7 +391,10 @@ __attribute__((always_inline)) static inline bool DrawCells(const GdiSurface& s,
                 pending.from += (ptrdiff_t)(yA - y) * c.advance + (span.xA - cellX);
             drawn = true;
         }
-        GdiNextCell(pair, c.advance, c.step, x, &pen, &cellX);
+        if (Unit)
+            cellX += c.advance;
+        else
+            GdiNextCell(pair, c.advance, c.step, x, &pen, &cellX);
     }
     if (drawn)
         DrawSpan(bits + pending.xA, stride, rows, background, pending, nullptr);
@@ -378,7 +404,8 @@ __attribute__((always_inline)) static inline bool DrawCells(const GdiSurface& s,
 static bool DrawCellsBaseline(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
                               const char* text, int count, int height)
 {
-    return DrawCells(s, x, y, pair, text, count, height);
+    return pair->scale == 1.0 ? DrawCells<true>(s, x, y, pair, text, count, height)
+                              : DrawCells<false>(s, x, y, pair, text, count, height);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -388,14 +415,16 @@ __attribute__((target("avx2"))) static bool DrawCellsWide(const GdiSurface& s, i
                                                          const GdiTextPair* pair,
                                                          const char* text, int count, int height)
 {
-    return DrawCells(s, x, y, pair, text, count, height);
+    return pair->scale == 1.0 ? DrawCells<true>(s, x, y, pair, text, count, height)
+                              : DrawCells<false>(s, x, y, pair, text, count, height);
 }
 static const bool wideText = __builtin_cpu_supports("avx2");
 #else
 static bool DrawCellsWide(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
                           const char* text, int count, int height)
 {
-    return DrawCells(s, x, y, pair, text, count, height);
+    return pair->scale == 1.0 ? DrawCells<true>(s, x, y, pair, text, count, height)
+                              : DrawCells<false>(s, x, y, pair, text, count, height);
 }
 static const bool wideText = false;
 #endif
