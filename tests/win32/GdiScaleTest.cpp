@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tests/support/GdiGraphCalls.h"
@@ -395,6 +396,60 @@ TEST_F(GdiScale, BandsOnManyThreadsPaintExactlyAsOneBandAtEveryRatio)
             EXPECT_EQ(outside, 0) << what;
             EXPECT_GT(painted, 20000 * s * s) << what;
         }
+}
+
+// Text swept one pixel at a time across each edge of a clip and of the image, with a second
+// text of another colour pair over it, at each ratio, in one band and in many, with either
+// build of the fast text path: the reference path's pixels. The sweep puts every cell, and
+// the vector copied past it, against each edge, and texts with glyphs whose ink leaves
+// their cells between the others.
+TEST_F(GdiScale, TextSweptAcrossEveryEdgeIsTheReferenceTextPathsPicture)
+{
+    const char* texts[] = {"1234567890", "jf/W_|", "7", "\xC2\x6A\xE2\xEE", "Tf,j;1", "99"};
+    struct Colours {
+        COLORREF text, background;
+    } pairs[] = {{RED, GREEN}, {BLACK, WHITE}, {WHITE, BLACK}, {GREEN, GREEN}};
+    const QRect clips[] = {QRect(23, 17, 57, 41), QRect(0, 0, 100, 70)};
+    for (double s : {1.0, 1.5, 2.0})
+        for (const QRect& clip : clips)
+            for (int threads : {1, 3}) {
+                int at = 0, painted = 0;
+                for (int x = clip.left() - 80; x <= clip.right() + 2; x++, at++) {
+                    // Alternately across the top and the bottom edge.
+                    const int y = at % 2 ? clip.top() - 9 : clip.bottom() - 6;
+                    const char* first = texts[at % 6];
+                    const char* second = texts[(at / 6 + 1) % 6];
+                    const Colours& one = pairs[at % 4];
+                    const Colours& other = pairs[(at + 1) % 4];
+                    QImage pictures[2][2];
+                    for (int wide = 0; wide < 2; wide++)
+                        for (int reference = 0; reference < 2; reference++) {
+                            GdiSetReferenceText(reference == 1);
+                            GdiAllowWideText(wide == 1);
+                            GdiSetThreadCount(threads);
+                            GdiSetBandCount(threads == 1 ? 1 : 11);
+                            QImage& image = pictures[wide][reference];
+                            image = Scaled(100, 70, s, QColor(0x40, 0x80, 0xC0));
+                            W32SetAntialiasing(FALSE);
+                            HDC dc = GdiCreateImageContext(&image, clip);
+                            SetTextColor(dc, one.text);
+                            SetBkColor(dc, one.background);
+                            TextOutA(dc, x, y, first, (int)std::strlen(first));
+                            SetTextColor(dc, other.text);
+                            SetBkColor(dc, other.background);
+                            TextOutA(dc, x + 5, y + 4, second, (int)std::strlen(second));
+                            GdiReleaseContext(dc);
+                        }
+                    const std::string what = "ratio " + std::to_string(s) + " clip "
+                                             + std::to_string(clip.left()) + " threads "
+                                             + std::to_string(threads) + " x " + std::to_string(x);
+                    EXPECT_TRUE(pictures[0][0] == pictures[0][1]) << what << " any x86-64";
+                    EXPECT_TRUE(pictures[1][0] == pictures[1][1]) << what << " wider";
+                    painted += pictures[1][0] != Scaled(100, 70, s, QColor(0x40, 0x80, 0xC0));
+                }
+                // More than half the positions reach the clip (the short texts far left do not).
+                EXPECT_GT(painted, at / 2) << s << " " << threads;
+            }
 }
 
 // The automatic choice counts device pixels: a graph smoothed at scale 1 whose antialiased
