@@ -261,17 +261,6 @@ static void RasterTextReference(const GdiSurface& s, int x, int y, const GdiText
     BlendOverflowingGlyphs(s, x, y, pair, text, count);
 }
 
-// A cell's rows, N pixels each: a copy of a size the compiler knows is a few moves.
-template <int N>
-static void CopyCellRows(uint32_t* row, ptrdiff_t stride, const uint32_t* from, int advance,
-                         int rows)
-{
-    for (int k = 0; k < rows; k++, row += stride, from += advance)
-        std::memcpy(row, from, N * sizeof(uint32_t));
-}
-
-typedef void (*CellRowsCopy)(uint32_t*, ptrdiff_t, const uint32_t*, int, int);
-
 static void CopyCellRowsAny(uint32_t* row, ptrdiff_t stride, const uint32_t* from, int advance,
                             int rows, int n)
 {
@@ -279,14 +268,6 @@ static void CopyCellRowsAny(uint32_t* row, ptrdiff_t stride, const uint32_t* fro
         for (int i = 0; i < n; i++)
             row[i] = from[i];
 }
-
-// The copies by the columns drawn, 1 to 16 (a cell of the program's fonts is narrower).
-static const CellRowsCopy COPY_BY_WIDTH[17] = {
-    nullptr,          CopyCellRows<1>,  CopyCellRows<2>,  CopyCellRows<3>,  CopyCellRows<4>,
-    CopyCellRows<5>,  CopyCellRows<6>,  CopyCellRows<7>,  CopyCellRows<8>,  CopyCellRows<9>,
-    CopyCellRows<10>, CopyCellRows<11>, CopyCellRows<12>, CopyCellRows<13>, CopyCellRows<14>,
-    CopyCellRows<15>, CopyCellRows<16>,
-};
 
 // W pixels (4, 8 or 16) at any pixel's address, in vectors of at most eight, which the
 // build for the wider instructions moves in one step each. Inlined where it is used, so
@@ -302,8 +283,8 @@ __attribute__((always_inline)) static inline void CopyPixels(uint32_t* to, const
 }
 
 // W pixels of each row, where only the first ones are the cell's: the rest are written
-// over by the cell after it.
-// Two rows a turn, as the loop would otherwise cost more than the moves.
+// over by the cell after it. Two rows a turn, as the loop would otherwise cost more than
+// the moves.
 template <int W>
 __attribute__((always_inline)) static inline void CopyWideRows(uint32_t* row, ptrdiff_t stride,
                                                                const uint32_t* from, int advance,
@@ -315,6 +296,18 @@ __attribute__((always_inline)) static inline void CopyWideRows(uint32_t* row, pt
     }
     if (rows)
         CopyPixels<W>(row, from);
+}
+
+// Exactly n pixels of each row, W <= n <= 2 W: two vectors of W that overlap.
+template <int W>
+__attribute__((always_inline)) static inline void CopyExactRows(uint32_t* row, ptrdiff_t stride,
+                                                                const uint32_t* from,
+                                                                int advance, int rows, int n)
+{
+    for (int k = 0; k < rows; k++, row += stride, from += advance) {
+        CopyPixels<W>(row, from);
+        CopyPixels<W>(row + n - W, from + n - W);
+    }
 }
 
 // One cell's columns [xA, xB) in the text's rows, and its first pixel there (null: the
@@ -347,8 +340,10 @@ __attribute__((always_inline)) static inline void DrawSpan(uint32_t* row, ptrdif
         CopyWideRows<8>(row, stride, c.from, c.advance, rows);
     } else if (n > 8 && n <= 16 && CopiesBy<16>(c, next)) {
         CopyWideRows<16>(row, stride, c.from, c.advance, rows);
-    } else if (n <= 16) {
-        COPY_BY_WIDTH[n](row, stride, c.from, c.advance, rows);
+    } else if (n >= 4 && n <= 8) {
+        CopyExactRows<4>(row, stride, c.from, c.advance, rows, n);
+    } else if (n > 8 && n <= 16) {
+        CopyExactRows<8>(row, stride, c.from, c.advance, rows, n);
     } else {
         CopyCellRowsAny(row, stride, c.from, c.advance, rows, n);
     }
@@ -401,32 +396,46 @@ __attribute__((always_inline)) static inline bool DrawCells(const GdiSurface& s,
     return overflow;
 }
 
-static bool DrawCellsBaseline(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
-                              const char* text, int count, int height)
+// The box at the pair's scale.
+__attribute__((always_inline)) static inline bool DrawBox(const GdiSurface& s, int x, int y,
+                                                          const GdiTextPair* pair,
+                                                          const char* text, int count,
+                                                          int height)
 {
     return pair->scale == 1.0 ? DrawCells<true>(s, x, y, pair, text, count, height)
                               : DrawCells<false>(s, x, y, pair, text, count, height);
 }
 
+// The box built twice: for any x86-64 processor, and with the wider vector instructions of
+// those that have them (one move for a row of a cell eight pixels wide), chosen when the
+// processor is known; the pictures are the same.
+static bool DrawBoxBaseline(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
+                            const char* text, int count, int height)
+{
+    return DrawBox(s, x, y, pair, text, count, height);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same with the wider vector instructions, for the processors that have them: one
-// move for a row of a cell eight pixels wide.
-__attribute__((target("avx2"))) static bool DrawCellsWide(const GdiSurface& s, int x, int y,
-                                                         const GdiTextPair* pair,
-                                                         const char* text, int count, int height)
+__attribute__((target("avx2"))) static bool DrawBoxWide(const GdiSurface& s, int x, int y,
+                                                       const GdiTextPair* pair, const char* text,
+                                                       int count, int height)
 {
-    return pair->scale == 1.0 ? DrawCells<true>(s, x, y, pair, text, count, height)
-                              : DrawCells<false>(s, x, y, pair, text, count, height);
+    return DrawBox(s, x, y, pair, text, count, height);
 }
-static const bool wideText = __builtin_cpu_supports("avx2");
+static bool HasWideInstructions(void)
+{
+    return __builtin_cpu_supports("avx2");
+}
 #else
-static bool DrawCellsWide(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
-                          const char* text, int count, int height)
+static bool DrawBoxWide(const GdiSurface& s, int x, int y, const GdiTextPair* pair,
+                        const char* text, int count, int height)
 {
-    return pair->scale == 1.0 ? DrawCells<true>(s, x, y, pair, text, count, height)
-                              : DrawCells<false>(s, x, y, pair, text, count, height);
+    return DrawBoxBaseline(s, x, y, pair, text, count, height);
 }
-static const bool wideText = false;
+static bool HasWideInstructions(void)
+{
+    return false;
+}
 #endif
 
 static bool allowWideText = true;
@@ -445,9 +454,10 @@ void RasterText(const GdiSurface& s, int x, int y, const GdiTextPair* pair, cons
         RasterTextReference(s, x, y, pair, text, count, height);
         return;
     }
-    const bool overflow = wideText && allowWideText
-                              ? DrawCellsWide(s, x, y, pair, text, count, height)
-                              : DrawCellsBaseline(s, x, y, pair, text, count, height);
+    static const bool wide = HasWideInstructions();
+    const bool overflow = wide && allowWideText
+                              ? DrawBoxWide(s, x, y, pair, text, count, height)
+                              : DrawBoxBaseline(s, x, y, pair, text, count, height);
     if (overflow)
         BlendOverflowingGlyphs(s, x, y, pair, text, count);
 }
