@@ -184,8 +184,9 @@ struct WalkLimits {
     int aLo, aHi, jLo, jHi;
 };
 
-bool LimitsOf(const GdiSurface& s, const GdiArcShape& shape, const Octant& o, int stampLo,
-              int stampHi, double reach, const GdiArcWalk& walk, WalkLimits* l)
+// The limits of the surface alone, the walk's range and the octant's own major coordinates.
+bool FrameLimits(const GdiSurface& s, const GdiArcShape& shape, const Octant& o, int stampLo,
+                 int stampHi, const GdiArcWalk& walk, WalkLimits* l)
 {
     int uLo = s.x0 - stampHi - shape.cx, uHi = s.x1 - 1 - stampLo - shape.cx;
     int vLo = shape.cy - (s.y1 - 1 - stampLo), vHi = shape.cy - (s.y0 - stampHi);
@@ -204,22 +205,8 @@ bool LimitsOf(const GdiSurface& s, const GdiArcShape& shape, const Octant& o, in
     jLo = std::max(jLo, 0);
     if (jLo > jHi)
         return false;
-    // The minor range bounds the major one: a^2 + j^2 lies within the pen's ring.
-    double r = shape.r;
-    double inner = std::max(0.0, r - reach - 1.0), outer = r + reach + 1.0;
-    double jh = jHi + 1.0, jl = std::max(0.0, jLo - 1.0);
-    double low = inner * inner - jh * jh, high = outer * outer - jl * jl;
-    if (high < 0)
-        return false;
     aLo = std::max({aLo, walk.aFrom, 0});
     aHi = std::min(aHi, walk.aTo);
-    // The square roots only where they can bind: sqrt(low) <= aLo + 1 cannot raise aLo,
-    // sqrt(high) >= aHi cannot lower aHi (the squares are exact, the roots rounded
-    // correctly, so the comparisons agree with the roots').
-    if (low > 0 && low > (aLo + 1.0) * (aLo + 1.0))
-        aLo = std::max(aLo, (int)std::sqrt(low) - 1);
-    if (high < (double)aHi * aHi || aHi < 0)
-        aHi = std::min(aHi, (int)std::sqrt(high) + 1);
     if (!OwnedMajor(o, 0))
         aLo = std::max(aLo, 1);
     if (aLo > aHi)
@@ -229,6 +216,29 @@ bool LimitsOf(const GdiSurface& s, const GdiArcShape& shape, const Octant& o, in
     l->jLo = jLo;
     l->jHi = jHi;
     return true;
+}
+
+// FrameLimits narrowed by the ring of the pen's reach: a^2 + j^2 lies within it, so the
+// minor range bounds the major one.
+bool LimitsOf(const GdiSurface& s, const GdiArcShape& shape, const Octant& o, int stampLo,
+              int stampHi, double reach, const GdiArcWalk& walk, WalkLimits* l)
+{
+    if (!FrameLimits(s, shape, o, stampLo, stampHi, walk, l))
+        return false;
+    double r = shape.r;
+    double inner = std::max(0.0, r - reach - 1.0), outer = r + reach + 1.0;
+    double jh = l->jHi + 1.0, jl = std::max(0.0, l->jLo - 1.0);
+    double low = inner * inner - jh * jh, high = outer * outer - jl * jl;
+    if (high < 0)
+        return false;
+    // The square roots only where they can bind: sqrt(low) <= aLo + 1 cannot raise aLo,
+    // sqrt(high) >= aHi cannot lower aHi (the squares are exact, the roots rounded
+    // correctly, so the comparisons agree with the roots').
+    if (low > 0 && low > (l->aLo + 1.0) * (l->aLo + 1.0))
+        l->aLo = std::max(l->aLo, (int)std::sqrt(low) - 1);
+    if (high < (double)l->aHi * l->aHi || l->aHi < 0)
+        l->aHi = std::min(l->aHi, (int)std::sqrt(high) + 1);
+    return l->aLo <= l->aHi;
 }
 
 // The largest j >= 0 with j == 0 or (2j - 1)^2 < 4 (r^2 - a^2): sqrt(r^2 - a^2) rounded,
@@ -333,60 +343,206 @@ WALK_INLINE void WalkStep(WalkPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ, int xA
     }
 }
 
-// An aliased walk: one pixel (or stamp) per step of a, at the circle's rounded minor.
-// W is the pen's width when 1 or 2 (a 2-pixel pen's stamp is the pixel and the three to
-// its right and below), else 0. The minor j stays at least 1 while the walk is in its
-// octant (j >= a, and j = r at a = 0), so every pixel it reaches is the octant's own.
+// The largest a >= 0 with 4 a^2 < q, or -1 when there is none.
+inline long long LastSquareBelow(long long q)
+{
+    if (q <= 0)
+        return -1;
+    long long a = (long long)std::sqrt(0.25 * (double)q);
+    while (a > 0 && 4 * a * a >= q)
+        a--;
+    while (4 * (a + 1) * (a + 1) < q)
+        a++;
+    return a;
+}
+
+// The places an aliased walk draws: the a of [l.aLo, l.aHi] whose rounded minor j(a)
+// (CircleMinor) lies in [jLo, jHi] and not past the diagonal, j(a) >= a + past. j(a) >= k
+// (k >= 1) exactly when (2k - 1)^2 < 4 (r^2 - a^2), and j(a) falls as a grows, so those a
+// are one range, each of its bounds a whole-number inequality settled from a root; a root
+// is taken only where its bound binds. first > last: none.
+inline void AliasedRange(long long r, const WalkLimits& l, int past, int* first, int* last)
+{
+    const long long r4 = 4 * r * r;
+    long long aFirst = l.aLo, aLast = l.aHi;
+    // Above the surface's rows while j(a) >= jHi + 1.
+    const long long high = r4 - (2LL * l.jHi + 1) * (2LL * l.jHi + 1);
+    if (4 * aFirst * aFirst < high)
+        aFirst = LastSquareBelow(high) + 1;
+    // Below them once j(a) < jLo.
+    if (l.jLo > 0) {
+        const long long low = r4 - (2LL * l.jLo - 1) * (2LL * l.jLo - 1);
+        if (4 * aLast * aLast >= low)
+            aLast = LastSquareBelow(low);
+    }
+    // Past the diagonal once (2 (a + past) - 1)^2 + 4 a^2 >= 4 r^2, from the root of
+    // 8 a^2 + 4 c a + c^2 = 4 r^2; never at a = 0 (r >= 1).
+    const long long c = 2 * past - 1;
+    auto beyond = [&](long long a) { return (2 * a + c) * (2 * a + c) + 4 * a * a >= r4; };
+    if (aLast >= 0 && beyond(aLast)) {
+        long long a = (long long)((std::sqrt(2.0 * (double)r4 - (double)(c * c)) - c) / 4.0);
+        while (a > 0 && beyond(a))
+            a--;
+        while (!beyond(a + 1))
+            a++;
+        aLast = std::min(aLast, a);
+    }
+    *first = (int)aFirst;
+    *last = (int)aLast;
+}
+
+// Two pixels from p on, in one store.
+#if defined(__SSE2__)
+WALK_INLINE void FillTwo(uint32_t* p, __m128i colors)
+{
+    _mm_storel_epi64((__m128i*)p, colors);
+}
+#else
+WALK_INLINE void FillTwo(uint32_t* p, uint32_t color)
+{
+    p[0] = p[1] = color;
+}
+#endif
+
+// The aliased walk's place, moved by additions as WalkPlace is, but with each step's two
+// outcomes worked out beside each other and one of them kept: the loop-carried work of a
+// step is a comparison and a selection, half as long a chain as WalkStep's. below is the
+// excess less one, next what the next step of a takes from the excess (8a + 4), fall what
+// a fall of the minor gives back less next (8 (j - 1) - next).
+struct AliasedPlace {
+    long long below, next, fall;
+    uint32_t* p;
+    int x, y;
+};
+
+// below < next ? (fallen, fall16, pFallen) : (kept, fall8, pKept), as conditional moves: a
+// compiler turns the choice into a branch, which the minor's irregular falls mispredict.
+WALK_INLINE void ChooseFall(long long below, long long next, long long fallen, long long fall16,
+                            uint32_t* pFallen, long long* kept, long long* fall8, uint32_t** pKept)
+{
+#if defined(__x86_64__)
+    __asm__("cmpq %[next], %[below]\n\t"
+            "cmovlq %[fallen], %[kept]\n\t"
+            "cmovlq %[fall16], %[fall8]\n\t"
+            "cmovlq %[pFallen], %[pKept]"
+            : [kept] "+r"(*kept), [fall8] "+r"(*fall8), [pKept] "+r"(*pKept)
+            : [below] "r"(below), [next] "r"(next), [fallen] "r"(fallen), [fall16] "r"(fall16),
+              [pFallen] "r"(pFallen)
+            : "cc");
+#else
+    const bool falls = below < next;
+    *kept = falls ? fallen : *kept;
+    *fall8 = falls ? fall16 : *fall8;
+    *pKept = falls ? pFallen : *pKept;
+#endif
+}
+
+// One step of a; TRACK_XY: the pixel's coordinates too. The minor stays at least 1, so a
+// second fall (at the diagonal) ends where the excess is positive again.
+template <bool TRACK_XY>
+WALK_INLINE void AliasedStep(AliasedPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ, int xA, int yA,
+                             int xJ, int yJ)
+{
+    long long below = w->below - w->next, fall = w->fall - 8;
+    uint32_t* p = w->p + stepA;
+    if (TRACK_XY) {
+        const int m = (int)((w->below - w->next) >> 63);   // all ones when the minor falls
+        w->x += xA + (m & xJ);
+        w->y += yA + (m & yJ);
+    }
+    ChooseFall(w->below, w->next, w->below + w->fall, w->fall - 16, p + stepJ, &below, &fall,
+               &p);
+    w->below = below;
+    w->fall = fall;
+    w->next += 8;
+    w->p = p;
+    if (w->below < 0) {
+        long long dj = w->fall + w->next;   // 8 (j - 1)
+        while (w->below < 0) {
+            w->below += dj;
+            dj -= 8;
+            w->p += stepJ;
+            if (TRACK_XY) {
+                w->x += xJ;
+                w->y += yJ;
+            }
+        }
+        w->fall = dj - w->next;
+    }
+}
+
+// An aliased walk over the places a = first..last: one pixel (or stamp) per step of a, at
+// the circle's rounded minor. The minor j stays at least 1 in the range (j >= a, and j = r
+// at a = 0), so every pixel it reaches is the octant's own. The places inFirst..inLast
+// have their stamps wholly inside the surface (a 1-pixel pen's are all so): the walk draws
+// them without a test, W = 1 a pixel each, W = 2 a 2-pixel pen's stamp (the pixel and the
+// three to its right and below) in two stores; the stamps before and after them, and a
+// wider pen's, clipped. Kept out of line, so that each walk's loop has the registers.
 template <bool A_IS_U, int W>
-void WalkAliasedIn(const GdiSurface& s, const GdiArcShape& shape, const Octant& o,
-                   const WalkLimits& l, int lo)
+__attribute__((noinline)) void WalkAliasedIn(const GdiSurface& s, const GdiArcShape& shape,
+                                             const Octant& o, int first, int last, int inFirst,
+                                             int inLast, int lo)
 {
     const int cx = shape.cx, cy = shape.cy, su = o.su, sv = o.sv, width = shape.width;
     const uint32_t color = shape.color;
-    const int jLo = l.jLo, jHi = l.jHi, aHi = l.aHi;
-    const int past = A_IS_U ? 0 : 1;   // j - a below this: past the diagonal
-    // In locals: the pixel stores could otherwise alias the surface's fields.
-    uint32_t* const bits = s.bits;
     const ptrdiff_t stride = s.stride;
     // The steps of x and y along a, and for the minor falling by one.
     const int xA = A_IS_U ? su : 0, yA = A_IS_U ? 0 : -sv;
     const int xJ = A_IS_U ? 0 : -su, yJ = A_IS_U ? sv : 0;
     const ptrdiff_t stepA = xA + yA * stride, stepJ = xJ + yJ * stride;
     const ptrdiff_t ahead = PREFETCH_STEPS * stepA;
-    // A 2-pixel stamp wholly inside the surface: its top-left in [x0, x1 - 2] x [y0, y1 - 2].
-    const unsigned xSpan = (unsigned)(s.x1 - 2 - s.x0), ySpan = (unsigned)(s.y1 - 2 - s.y0);
-    const int sx0 = s.x0, sy0 = s.y0;
-    const bool roomy = s.x1 - s.x0 >= 2 && s.y1 - s.y0 >= 2;
-    WalkPlace w;
-    StartPlace(&w, shape.r, l.aLo);
-    w.x = A_IS_U ? cx + su * w.a : cx + su * w.j;
-    w.y = A_IS_U ? cy - sv * w.j : cy - sv * w.a;
-    w.offset = (ptrdiff_t)w.y * stride + w.x;
-    for (;;) {
-        if (w.j - w.a < past)
-            return;   // past the diagonal: the rest belongs to the next octant
-        if (w.j <= jHi) {
-            if (w.j < jLo)
-                return;   // the minor only falls: the walk has left the surface's rows
-            if (W == 1) {
-                bits[w.offset] = color;   // the limits keep it inside
-                Prefetch(bits + w.offset + ahead);
-            } else if (W == 2 && roomy && (unsigned)(w.x - sx0) <= xSpan
-                       && (unsigned)(w.y - sy0) <= ySpan) {
-                uint32_t* p = bits + w.offset;
-                p[0] = color;
-                p[1] = color;
-                p[stride] = color;
-                p[stride + 1] = color;
-                Prefetch(p + ahead);
-                Prefetch(p + ahead + stride);
-            } else {
-                StampInside(s, w.x, w.y, width, lo, color);
-            }
-        }
-        if (w.a >= aHi)
+#if defined(__SSE2__)
+    const __m128i colors = _mm_set1_epi32((int)color);
+#else
+    const uint32_t colors = color;
+#endif
+    long long excess;
+    const int j = (int)CircleMinor(shape.r, first, &excess);
+    AliasedPlace w;
+    w.below = excess - 1;
+    w.next = 8LL * first + 4;
+    w.fall = 8LL * (j - 1) - w.next;
+    w.x = A_IS_U ? cx + su * first : cx + su * j;
+    w.y = A_IS_U ? cy - sv * j : cy - sv * first;
+    w.p = s.bits + (ptrdiff_t)w.y * stride + w.x;
+    if (inFirst > inLast)
+        inFirst = inLast = last + 1;
+    int places = last - first + 1;   // left to draw, this one included
+    for (int k = inFirst - first; k > 0; k--) {
+        StampInside(s, w.x, w.y, width, lo, color);
+        if (--places == 0)
             return;
-        WalkStep<W != 1, false>(&w, stepA, stepJ, xA, yA, xJ, yJ);
+        AliasedStep<true>(&w, stepA, stepJ, xA, yA, xJ, yJ);
+    }
+    if (inFirst <= inLast) {
+        for (int k = inLast - inFirst + 1;;) {
+            if (W == 1) {
+                *w.p = color;
+                Prefetch(w.p + ahead);
+            } else {
+                FillTwo(w.p, colors);
+                FillTwo(w.p + stride, colors);
+                Prefetch(w.p + ahead);
+                Prefetch(w.p + ahead + stride);
+            }
+            if (--k == 0)
+                break;
+            AliasedStep<false>(&w, stepA, stepJ, xA, yA, xJ, yJ);
+        }
+        places -= inLast - inFirst + 1;
+        if (places == 0)
+            return;
+        AliasedStep<false>(&w, stepA, stepJ, xA, yA, xJ, yJ);
+        // The place after those inside: its minor from the excess's steps, 8 (j - 1).
+        const int a = inLast + 1, jNow = (int)((w.fall + w.next) / 8) + 1;
+        w.x = A_IS_U ? cx + su * a : cx + su * jNow;
+        w.y = A_IS_U ? cy - sv * jNow : cy - sv * a;
+    }
+    for (;;) {
+        StampInside(s, w.x, w.y, width, lo, color);
+        if (--places == 0)
+            return;
+        AliasedStep<true>(&w, stepA, stepJ, xA, yA, xJ, yJ);
     }
 }
 
@@ -399,22 +555,31 @@ void WalkAliased(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk
         hi = lo + width - 1;
     }
     WalkLimits l;
-    if (!LimitsOf(s, shape, o, lo, hi, 0.5 + width, walk, &l))
+    if (!FrameLimits(s, shape, o, lo, hi, walk, &l))
         return;
+    const int past = o.aIsU ? 0 : 1;
+    int first, last;
+    AliasedRange(shape.r, l, past, &first, &last);
+    if (first > last)
+        return;
+    // The places whose stamps lie wholly inside: the surface narrowed by the stamp.
+    int inFirst = first, inLast = last;
+    if (width > 1) {
+        WalkLimits inner;
+        inFirst = last + 1;
+        if (width == 2 && FrameLimits(s, shape, o, hi, lo, walk, &inner))
+            AliasedRange(shape.r, inner, past, &inFirst, &inLast);
+    }
     if (o.aIsU) {
         if (width == 1)
-            WalkAliasedIn<true, 1>(s, shape, o, l, lo);
-        else if (width == 2)
-            WalkAliasedIn<true, 2>(s, shape, o, l, lo);
+            WalkAliasedIn<true, 1>(s, shape, o, first, last, inFirst, inLast, lo);
         else
-            WalkAliasedIn<true, 0>(s, shape, o, l, lo);
+            WalkAliasedIn<true, 2>(s, shape, o, first, last, inFirst, inLast, lo);
     } else {
         if (width == 1)
-            WalkAliasedIn<false, 1>(s, shape, o, l, lo);
-        else if (width == 2)
-            WalkAliasedIn<false, 2>(s, shape, o, l, lo);
+            WalkAliasedIn<false, 1>(s, shape, o, first, last, inFirst, inLast, lo);
         else
-            WalkAliasedIn<false, 0>(s, shape, o, l, lo);
+            WalkAliasedIn<false, 2>(s, shape, o, first, last, inFirst, inLast, lo);
     }
 }
 

@@ -210,6 +210,11 @@ const ArcCase TABLE[] = {
     // A huge circle, its top passing through the image.
     {100, 100075, 100000, 89, 2},
     {-300000, 75, 300100, -1, 2},
+    // Radii whose squares lie beyond a double's whole numbers, where the roots need their
+    // whole-number checks.
+    {100, 100000075, 100000000, 89.99f, 0.02f},
+    {-123456700, 75, 123456789, -0.01f, 0.02f},
+    {-300000000, -300000000, 424264125, 44.99f, 0.02f},
 };
 
 // Clips every arc of the table is drawn in besides: thin bands, a single column and row, and
