@@ -1,6 +1,15 @@
 // Painting the whole graph into a paint context: the red separator, every arc as a black
 // curved body with a red tip and a red cost, then the live vertices filled by their marks.
-// Nothing is kept between paints; start reading at PaintGraph.
+// Start reading at PaintGraph.
+//
+// Kept between paints: each arc's geometry and label text (KeptArcs), since most repaints
+// (a press, an expose) draw the same graph and the geometry is most of the program's own
+// work in a paint. A kept part is used only when the inputs it was computed from, stored
+// beside it, equal the record's at this paint: the tail's and head's positions for the
+// geometry, the cost for the label. Each is a function of those inputs alone, so whatever
+// changed the record since (a move, a new cost, an arc removed and added again, another
+// file loaded, a test writing the record directly), a paint makes exactly the calls a fresh
+// computation makes; no edit has to tell the painting anything.
 #include "draw/PaintGraph.h"
 
 #include <string.h>
@@ -28,17 +37,18 @@ PaintTools Tools;
 // at start, which keeps neither (no geometry flag, and cost 0 is never an arc's).
 struct KeptArc {
     int tailX, tailY, headX, headY;   // the positions the geometry is of
-    bool hasGeometry;                 // the fields below it hold ComputeArcGeometry's values
-    int cost;                         // the cost label spells; 0: no label kept
+    bool hasGeometry;                 // the next nine fields hold ComputeArcGeometry's values
     int circleX, circleY;             // ArcGeometry's fields of the same names
     unsigned int radiusPixels;
     int startAngle, bodySweep, tipStart, tipSweep;
     int labelX, labelY;
+    int cost;                         // the cost label spells; 0: no label kept
     int labelLength;                  // strlen(label)
     char label[NUMBER_ROOM];          // _itoa(cost)
 };
 
-// By tail and head; entry 0 of each is no vertex and unused.
+// By tail and head; entry 0 of each is no vertex and unused. Read and written only by
+// PaintGraph, on the one thread that paints.
 static KeptArc KeptArcs[VERTEX_SLOTS][VERTEX_SLOTS];
 
 // The arc's kept parts, brought up to date with the record's positions and cost.
