@@ -438,8 +438,10 @@ WALK_INLINE void ChooseFall(long long below, long long next, long long fallen, l
 }
 
 // One step of a; TRACK_XY: the pixel's coordinates too. The minor stays at least 1, so a
-// second fall (at the diagonal) ends where the excess is positive again.
-template <bool TRACK_XY>
+// second fall ends where the excess is positive again. A second fall needs the exact minor
+// below a at the new place: only a step onto a place with j = a, on the diagonal, can take
+// one (ONE_FALL: the step is known not to).
+template <bool TRACK_XY, bool ONE_FALL = false>
 WALK_INLINE void AliasedStep(AliasedPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ, int xA, int yA,
                              int xJ, int yJ)
 {
@@ -456,7 +458,7 @@ WALK_INLINE void AliasedStep(AliasedPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ, 
     w->fall = fall;
     w->next += 8;
     w->p = p;
-    if (w->below < 0) {
+    if (!ONE_FALL && w->below < 0) {
         long long dj = w->fall + w->next;   // 8 (j - 1)
         while (w->below < 0) {
             w->below += dj;
@@ -515,7 +517,7 @@ __attribute__((noinline)) void WalkAliasedIn(const GdiSurface& s, const GdiArcSh
         AliasedStep<true>(&w, stepA, stepJ, xA, yA, xJ, yJ);
     }
     if (inFirst <= inLast) {
-        for (int k = inLast - inFirst + 1;;) {
+        auto draw = [&]() {
             if (W == 1) {
                 *w.p = color;
                 Prefetch(w.p + ahead);
@@ -525,9 +527,26 @@ __attribute__((noinline)) void WalkAliasedIn(const GdiSurface& s, const GdiArcSh
                 Prefetch(w.p + ahead);
                 Prefetch(w.p + ahead + stride);
             }
-            if (--k == 0)
-                break;
+        };
+        // j - a falls by at least one a step, so only the walk's last place can lie on the
+        // diagonal, along the top and bottom; the steps before it fall once at most.
+        int steps = inLast - inFirst;
+        const bool onto = A_IS_U && inLast == last && steps > 0;
+        steps -= onto;
+        draw();
+        for (; steps >= 2; steps -= 2) {
+            AliasedStep<false, true>(&w, stepA, stepJ, xA, yA, xJ, yJ);
+            draw();
+            AliasedStep<false, true>(&w, stepA, stepJ, xA, yA, xJ, yJ);
+            draw();
+        }
+        if (steps > 0) {
+            AliasedStep<false, true>(&w, stepA, stepJ, xA, yA, xJ, yJ);
+            draw();
+        }
+        if (onto) {
             AliasedStep<false>(&w, stepA, stepJ, xA, yA, xJ, yJ);
+            draw();
         }
         places -= inLast - inFirst + 1;
         if (places == 0)
