@@ -185,8 +185,8 @@ struct WalkLimits {
 };
 
 // The limits of the surface alone, the walk's range and the octant's own major coordinates.
-bool FrameLimits(const GdiSurface& s, const GdiArcShape& shape, const Octant& o, int stampLo,
-                 int stampHi, const GdiArcWalk& walk, WalkLimits* l)
+WALK_INLINE bool FrameLimits(const GdiSurface& s, const GdiArcShape& shape, const Octant& o,
+                             int stampLo, int stampHi, const GdiArcWalk& walk, WalkLimits* l)
 {
     int uLo = s.x0 - stampHi - shape.cx, uHi = s.x1 - 1 - stampLo - shape.cx;
     int vLo = shape.cy - (s.y1 - 1 - stampLo), vHi = shape.cy - (s.y0 - stampHi);
@@ -361,7 +361,7 @@ inline long long LastSquareBelow(long long q)
 // (k >= 1) exactly when (2k - 1)^2 < 4 (r^2 - a^2), and j(a) falls as a grows, so those a
 // are one range, each of its bounds a whole-number inequality settled from a root; a root
 // is taken only where its bound binds. first > last: none.
-inline void AliasedRange(long long r, const WalkLimits& l, int past, int* first, int* last)
+WALK_INLINE void AliasedRange(long long r, const WalkLimits& l, int past, int* first, int* last)
 {
     const long long r4 = 4 * r * r;
     long long aFirst = l.aLo, aLast = l.aHi;
@@ -1240,9 +1240,11 @@ void NormaliseArc(double startDegrees, double sweepDegrees, double* start, doubl
         sw = 360.0;
         a = 0.0;
     }
-    a = std::fmod(a, 360.0);
-    if (a < 0)
-        a += 360.0;
+    if (a < 0.0 || a >= 360.0) {
+        a = std::fmod(a, 360.0);
+        if (a < 0)
+            a += 360.0;
+    }
     *start = a;
     *sweep = sw;
 }
@@ -1329,19 +1331,20 @@ int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool ant
         // diagonal.
         bool fromOctant = start - fade < oLo, toOctant = end + fade > oHi;
         double aFrom, aTo, jFrom, jTo;
-        auto atBound = [&](double theta, double* major, double* minor) {
-            bool onAxis = GdiRound(theta / 45.0) % 2 == 0;
+        // The bound at 45 n degrees (from = 45 m, to = 45 (m + 1)) lies on an axis for even n.
+        auto atBound = [&](int n, double* major, double* minor) {
+            bool onAxis = n % 2 == 0;
             *major = onAxis ? 0.0 : (double)limit;
             *minor = onAxis ? r : diagonal;
         };
         if (fromOctant) {
-            atBound(from, &aFrom, &jFrom);
+            atBound(m, &aFrom, &jFrom);
         } else {
             aFrom = r * std::fabs(o.aIsU ? c0 : s0);
             jFrom = r * std::fabs(o.aIsU ? s0 : c0);
         }
         if (toOctant) {
-            atBound(to, &aTo, &jTo);
+            atBound(m + 1, &aTo, &jTo);
         } else {
             aTo = r * std::fabs(o.aIsU ? c1 : s1);
             jTo = r * std::fabs(o.aIsU ? s1 : c1);
