@@ -479,7 +479,9 @@ WALK_INLINE void AliasedStep(AliasedPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ, 
 // have their stamps wholly inside the surface (a 1-pixel pen's are all so): the walk draws
 // them without a test, W = 1 a pixel each, W = 2 a 2-pixel pen's stamp (the pixel and the
 // three to its right and below) in two stores; the stamps before and after them, and a
-// wider pen's, clipped. Kept out of line, so that each walk's loop has the registers.
+// wider pen's, clipped. Kept out of line, so that each walk's loop has the registers. It
+// asks for no pixels ahead: the processor's own prefetching keeps up with its strides (asking
+// made no difference).
 template <bool A_IS_U, int W>
 __attribute__((noinline)) void WalkAliasedIn(const GdiSurface& s, const GdiArcShape& shape,
                                              const Octant& o, int first, int last, int inFirst,
@@ -492,7 +494,6 @@ __attribute__((noinline)) void WalkAliasedIn(const GdiSurface& s, const GdiArcSh
     const int xA = A_IS_U ? su : 0, yA = A_IS_U ? 0 : -sv;
     const int xJ = A_IS_U ? 0 : -su, yJ = A_IS_U ? sv : 0;
     const ptrdiff_t stepA = xA + yA * stride, stepJ = xJ + yJ * stride;
-    const ptrdiff_t ahead = PREFETCH_STEPS * stepA;
 #if defined(__SSE2__)
     const __m128i colors = _mm_set1_epi32((int)color);
 #else
@@ -520,12 +521,9 @@ __attribute__((noinline)) void WalkAliasedIn(const GdiSurface& s, const GdiArcSh
         auto draw = [&]() {
             if (W == 1) {
                 *w.p = color;
-                Prefetch(w.p + ahead);
             } else {
                 FillTwo(w.p, colors);
                 FillTwo(w.p + stride, colors);
-                Prefetch(w.p + ahead);
-                Prefetch(w.p + ahead + stride);
             }
         };
         // j - a falls by at least one a step, so only the walk's last place can lie on the
