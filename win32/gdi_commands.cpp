@@ -115,9 +115,11 @@ void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float swe
         double r = radius * dc->scale;
         if (std::fabs(cx) > limit || std::fabs(cy) > limit || r > limit)
             return;
-        c.arc.cx = (int)std::lround(cx * units);
-        c.arc.cy = (int)std::lround(cy * units);
-        c.arc.r = (int)std::lround(r * units);
+        // Within the limit each value in ring units lies within 2^30, where GdiRound is
+        // lround (halves away from zero) without its call.
+        c.arc.cx = GdiRound(cx * units);
+        c.arc.cy = GdiRound(cy * units);
+        c.arc.r = GdiRound(r * units);
     }
     c.arc.startAngle = startAngle;
     c.arc.sweepAngle = sweepAngle;
