@@ -10,25 +10,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "draw/ArcGeometry.h"
+#include "bench/win32/ProgramGeometry.h"
 #include "tests/support/GdiGraphCalls.h"
 #include "win32/gdi_raster.h"
 
 namespace {
 
 const int CLIENT_WIDTH = 994, CLIENT_HEIGHT = 631;
-
-void ProgramGeometry(int tailX, int tailY, int headX, int headY, GraphArcCall* call)
-{
-    ArcGeometry g = ComputeArcGeometry(tailX, tailY, headX, headY);
-    call->circleX = g.circleX;
-    call->circleY = g.circleY;
-    call->radius = g.radiusPixels;
-    call->startAngle = g.startAngle;
-    call->bodySweep = g.bodySweep;
-    call->tipStart = g.tipStart;
-    call->tipSweep = g.tipSweep;
-}
 
 // One arc as the paint hands it to the rasteriser.
 struct Arc {

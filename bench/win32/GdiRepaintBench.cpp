@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "draw/ArcGeometry.h"
+#include "bench/win32/ProgramGeometry.h"
 #include "tests/support/GdiGraphCalls.h"
 #include "win32/gdi.h"
 #include "win32/win32_testing.h"
@@ -27,19 +27,6 @@ namespace {
 
 const int CLIENT_WIDTH = 994, CLIENT_HEIGHT = 631;
 
-void ProgramGeometry(int tailX, int tailY, int headX, int headY, GraphArcCall* call)
-{
-    ArcGeometry g = ComputeArcGeometry(tailX, tailY, headX, headY);
-    call->circleX = g.circleX;
-    call->circleY = g.circleY;
-    call->radius = g.radiusPixels;
-    call->startAngle = g.startAngle;
-    call->bodySweep = g.bodySweep;
-    call->tipStart = g.tipStart;
-    call->tipSweep = g.tipSweep;
-    call->labelX = g.labelX;
-    call->labelY = g.labelY;
-}
 const ArcGeometryFunction Geometry = ProgramGeometry;
 
 // The complete graph of n vertices (2 <= n <= 99).

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/PixelDifference.h"
 #include "win32/gdi_raster.h"
 
 int ReferencePlanArc(int r, double startDegrees, double sweepDegrees, int width, bool antialias,
@@ -79,24 +80,9 @@ std::vector<uint32_t> Drawn(bool reference, const ArcCase& k, int pen, const Cli
     return bits;
 }
 
-// The first pixel where two pictures differ, or an empty text.
 std::string FirstDifference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want)
 {
-    int count = 0;
-    std::string first;
-    for (int y = 0; y < HEIGHT; y++)
-        for (int x = 0; x < WIDTH; x++) {
-            const size_t i = (size_t)y * WIDTH + x;
-            if (got[i] == want[i])
-                continue;
-            if (count++ == 0) {
-                char text[96];
-                snprintf(text, sizeof text, "pixel %d,%d is %08x, not %08x", x, y, got[i],
-                         want[i]);
-                first = text;
-            }
-        }
-    return count ? first + " (" + std::to_string(count) + " pixels differ)" : std::string();
+    return FirstPixelDifference(got, want, WIDTH, HEIGHT);
 }
 
 // The plans of both modes, field by field.
