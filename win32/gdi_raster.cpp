@@ -438,9 +438,11 @@ WALK_INLINE void ChooseFall(long long below, long long next, long long fallen, l
 }
 
 // One step of a; TRACK_XY: the pixel's coordinates too. The minor stays at least 1, so a
-// second fall ends where the excess is positive again. A second fall needs the exact minor
-// below a at the new place: only a step onto a place with j = a, on the diagonal, can take
-// one (ONE_FALL: the step is known not to).
+// second fall ends where the excess is positive again. The exact minor sqrt(r^2 - a^2)
+// falls by (2a + 1) over the sum of its values at a and a + 1, less than one while it is at
+// least a + 1 at the new place, and the rounded one then falls once at most; so only a step
+// onto a place with j = a, on the diagonal, can fall twice (ONE_FALL: the step is known not
+// to).
 template <bool TRACK_XY, bool ONE_FALL = false>
 WALK_INLINE void AliasedStep(AliasedPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ, int xA, int yA,
                              int xJ, int yJ)
