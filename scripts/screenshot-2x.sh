@@ -17,7 +17,7 @@ session_begin corvalen-shot2x
 scale=2
 
 # A screen wide enough for the window at twice its size.
-Xvfb -displayfd 3 -screen 0 2400x1500x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 2400x1500x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 session_track $!
 wait_for 10 "Xvfb did not start" test -s "$scratch/display"
 export DISPLAY=":$(head -1 "$scratch/display")"

@@ -51,9 +51,12 @@ xdotool() { timeout 10 "$XDOTOOL" "$@"; }
 xwininfo() { timeout 10 "$XWININFO" "$@"; }
 import() { timeout 20 "$IMPORT" "$@"; }
 
-# Xvfb picks a free display number itself and reports it.
+# Xvfb picks a free display number itself and reports it. It never resets: by default the
+# server starts itself afresh whenever its last client leaves, and the program, connecting
+# just after the check below left, now and then found no server to connect to ("could not
+# connect to display") on a loaded machine.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   session_track $!
   wait_for 10 "Xvfb did not start" test -s "$scratch/display"
   export DISPLAY=":$(head -1 "$scratch/display")"
