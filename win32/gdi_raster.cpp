@@ -364,9 +364,17 @@ inline long long LastSquareBelow(long long q)
 WALK_INLINE void AliasedRange(long long r, const WalkLimits& l, int past, int* first, int* last)
 {
     const long long r4 = 4 * r * r;
-    long long aFirst = l.aLo, aLast = l.aHi;
+    // j(a) <= r, and the places lie within a <= r: the bounds beyond r bind nothing (and
+    // their squares stay within those of r).
+    if (l.jLo > r || l.aLo > r) {
+        *first = 1;
+        *last = 0;
+        return;
+    }
+    long long aFirst = l.aLo, aLast = std::min<long long>(l.aHi, r);
     // Above the surface's rows while j(a) >= jHi + 1.
-    const long long high = r4 - (2LL * l.jHi + 1) * (2LL * l.jHi + 1);
+    const long long jHi = std::min<long long>(l.jHi, r);
+    const long long high = r4 - (2 * jHi + 1) * (2 * jHi + 1);
     if (4 * aFirst * aFirst < high)
         aFirst = LastSquareBelow(high) + 1;
     // Below them once j(a) < jLo.

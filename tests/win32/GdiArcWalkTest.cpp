@@ -201,6 +201,11 @@ const ArcCase TABLE[] = {
     {100, 100000075, 100000000, 89.99f, 0.02f},
     {-123456700, 75, 123456789, -0.01f, 0.02f},
     {-300000000, -300000000, 424264125, 44.99f, 0.02f},
+    // Centres near the ends of the coordinates' range, the circle far off the surface.
+    {2000000000, 75, 60, 0, 360},
+    {-2000000000, 75, 60, 0, 360},
+    {100, 2000000000, 60, 0, 360},
+    {100, -2000000000, 60, 0, 360},
 };
 
 // Clips every arc of the table is drawn in besides: thin bands, a single column and row, and
