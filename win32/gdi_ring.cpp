@@ -117,12 +117,21 @@ inline void Shade(uint32_t* pixel, long long x, int y, const RingRows& g, bool f
         *pixel = alpha >= 256 ? g.color : GdiBlend(*pixel, g.color, alpha);
 }
 
+// Four pixels from p on, pair holding the colour twice.
+inline void StoreFour(uint32_t* p, uint64_t pair)
+{
+    const uint64_t four[2] = {pair, pair};
+    std::memcpy(p, four, sizeof four);
+}
+
 // A row's pixels x0..x1 (x0 <= x1) in one colour, pair holding it twice. Along the sides of
-// a circle a row holds a few pixels: two stores of two pixels each, overlapping where there
-// are fewer than four, write them without a loop.
+// a circle a row holds a few pixels: two stores, of two pixels each up to four pixels and of
+// four each up to eight, overlapping where there are fewer, write them without a loop; so
+// the rows of a pen's ring, whose lengths differ by a pixel from row to row, mostly take one
+// way.
 inline void PaintSpan(uint32_t* row, long long x0, long long x1, uint64_t pair)
 {
-    if (x1 - x0 < 4) {
+    if (x1 - x0 < 3) {
         if (x1 > x0) {
             std::memcpy(row + x0, &pair, sizeof pair);
             std::memcpy(row + x1 - 1, &pair, sizeof pair);
@@ -131,11 +140,10 @@ inline void PaintSpan(uint32_t* row, long long x0, long long x1, uint64_t pair)
         }
         return;
     }
-    long long x = x0;
-    for (; x + 1 <= x1; x += 2)
-        std::memcpy(row + x, &pair, sizeof pair);
-    if (x <= x1)
-        row[x] = (uint32_t)pair;
+    for (long long x = x0; x < x1 - 7; x += 4)
+        StoreFour(row + x, pair);
+    StoreFour(row + std::max(x0, x1 - 7), pair);
+    StoreFour(row + x1 - 3, pair);
 }
 
 void FillRow(const GdiSurface& s, int y, long long x0, long long x1, const RingRows& g,
@@ -334,43 +342,167 @@ void WalkRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long 
     *walk = w;
 }
 
+// One boundary as the aliased walk keeps it: its column, the slack of its exact test and
+// what a move out by one column takes off that slack, 2 GDI_RING_UNITS U + GDI_RING_UNITS^2,
+// which grows by 2 GDI_RING_UNITS^2 a column. A move is then three additions, and a row's
+// columns need no arithmetic at all.
+struct Track {
+    long long x, slack, move;
+};
+
+const long long MOVE_GROWTH = 2 * UNITS * UNITS;
+
+inline Track TrackOf(const Edge& e, const Frame& f)
+{
+    return {ColumnOf(f, e.u), e.slack, 2 * UNITS * e.u + UNITS * UNITS};
+}
+
+inline Edge EdgeOf(const Track& t, const Frame& f)
+{
+    return {t.x * UNITS - f.CX, t.slack};
+}
+
+// A row's rooms grow from the row before by grow = (V + GDI_RING_UNITS)^2 - V^2: the V.
+inline long long HeightOf(long long grow)
+{
+    return (grow - UNITS * UNITS) / (2 * UNITS);
+}
+
+// NextOuter and NextInner on a Track: the same moves, so the same columns.
+__attribute__((always_inline)) inline void StepOuter(Track* t, const Frame& f, long long grow,
+                                                     const RingRows& g)
+{
+    long long x = t->x, slack = t->slack + grow, move = t->move;
+    const long long moves = ~(slack >> 63);   // all ones where slack >= 0
+    slack -= move & moves;
+    move += MOVE_GROWTH & moves;
+    x -= moves;
+    if (__builtin_expect(slack >= 0, 0)) {
+        int k = 0;
+        do {
+            slack -= move;
+            move += MOVE_GROWTH;
+            x++;
+        } while (slack >= 0 && ++k < FEW);
+        if (slack >= 0) {
+            const long long v = HeightOf(grow);
+            *t = TrackOf(PlaceOuter(f, g.outer2 - v * v), f);
+            return;
+        }
+    }
+    *t = {x, slack, move};
+}
+
+__attribute__((always_inline)) inline void StepInner(Track* t, const Frame& f, long long grow,
+                                                     const RingRows& g)
+{
+    long long x = t->x, slack = t->slack - grow, move = t->move;
+    const long long moves = slack >> 63;   // all ones where slack < 0
+    slack += move & moves;
+    move += MOVE_GROWTH & moves;
+    x -= moves;
+    if (__builtin_expect(slack < 0, 0)) {
+        int k = 0;
+        do {
+            slack += move;
+            move += MOVE_GROWTH;
+            x++;
+        } while (slack < 0 && ++k < FEW);
+        if (slack < 0) {
+            const long long v = HeightOf(grow);
+            *t = TrackOf(PlaceInner(f, g.inner2 - v * v), f);
+            return;
+        }
+    }
+    *t = {x, slack, move};
+}
+
 // Rows ra..rb of the frame, aliased, cut by the rays where RAYS: the walk that draws most
 // pixels, as WalkRows. A row's line of memory is seldom at hand when it is written, and the
 // stores wait for their lines in order, so each store held back stalls the walk: its state
-// stays in registers (SettleRow is always inlined) and a row's few pixels take two stores.
-template <bool MIRRORED, bool RAYS>
+// is kept in local variables, which the stores into the surface cannot touch, so that it
+// stays in registers, and a row's few pixels take two stores. The rows above the circle and
+// the placing of the boundaries on its first row are dealt with before the loop.
+template <bool MIRRORED, bool RAYS, bool CLAMP>
 void PaintRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long ra,
                long long rb, RowWalk* walk, const RayLimit& start, const RayLimit& end)
 {
+    if (ra > rb)
+        return;
     // The surface's columns in the frame.
     const long long colLo = MIRRORED ? -(long long)(s.x1 - 1) : s.x0;
     const long long colHi = MIRRORED ? -(long long)s.x0 : s.x1 - 1;
     const uint64_t pair = g.color * 0x100000001ull;
     const ptrdiff_t step = (ptrdiff_t)f.sy * s.stride;
     uint32_t* row = s.bits + (ptrdiff_t)(f.sy * ra) * s.stride;
-    RowWalk w = *walk;
-    for (long long Y = ra; Y <= rb; Y++, w.v -= UNITS, row += step) {
-        if (!SettleRow(&w, g, f))
-            continue;
-        long long lo = std::max(InnerColumn(w.in, f), colLo);
-        long long hi = std::min(OuterColumn(w.out, f), colHi);
-        if (lo > hi)
-            continue;
-        if (MIRRORED) {
-            const long long x = lo;
-            lo = -hi;
-            hi = -x;
+    long long Y = ra, v = walk->v;
+    Track out, in;
+    if (!walk->placed) {
+        // Above the circle there is nothing; on its first row both boundaries are placed.
+        while (g.outer2 - v * v < 0) {
+            if (Y == rb) {
+                walk->v = v - UNITS;
+                return;
+            }
+            Y++;
+            v -= UNITS;
+            row += step;
         }
-        if (RAYS) {
-            const double vd = g.centreY - (double)(f.sy * Y);
-            ApplyRay(start, vd, g.centreX, &lo, &hi);
-            ApplyRay(end, vd, g.centreX, &lo, &hi);
-            if (lo > hi)
-                continue;
-        }
-        PaintSpan(row, lo, hi, pair);
+        out = TrackOf(PlaceOuter(f, g.outer2 - v * v), f);
+        in = TrackOf(PlaceInner(f, g.inner2 - v * v), f);
+    } else {
+        out = TrackOf(walk->out, f);
+        in = TrackOf(walk->in, f);
+        const long long grow = 2 * UNITS * v + UNITS * UNITS;
+        StepOuter(&out, f, grow, g);
+        StepInner(&in, f, grow, g);
     }
-    *walk = w;
+    // The row's height is kept as its grow alone, and the row as how many follow it.
+    long long grow = 2 * UNITS * v + UNITS * UNITS;
+    for (long long left = rb - Y;; left--) {
+        long long lo = in.x, hi = out.x - 1;
+        if (CLAMP) {
+            lo = std::max(lo, colLo);
+            hi = std::min(hi, colHi);
+        }
+        if (lo <= hi) {
+            if (MIRRORED) {
+                const long long x = lo;
+                lo = -hi;
+                hi = -x;
+            }
+            if (RAYS) {
+                const double vd = g.centreY - (double)(f.sy * (rb - left));
+                ApplyRay(start, vd, g.centreX, &lo, &hi);
+                ApplyRay(end, vd, g.centreX, &lo, &hi);
+            }
+            if (!RAYS || lo <= hi)
+                PaintSpan(row, lo, hi, pair);
+        }
+        if (left == 0)
+            break;
+        row += step;
+        grow -= MOVE_GROWTH;
+        StepOuter(&out, f, grow, g);
+        StepInner(&in, f, grow, g);
+    }
+    *walk = {EdgeOf(out, f), EdgeOf(in, f), HeightOf(grow) - UNITS, true};
+}
+
+// Rows ra..rb of the frame, aliased: where every column the quadrant's ring can reach lies
+// inside the surface (the inner boundary never stands left of the quadrant's first column,
+// the outer never right of the outer circle's last), without the clamp to the surface.
+template <bool MIRRORED, bool RAYS>
+void PaintRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long ra,
+               long long rb, RowWalk* walk, const RayLimit& start, const RayLimit& end)
+{
+    const long long colLo = MIRRORED ? -(long long)(s.x1 - 1) : s.x0;
+    const long long colHi = MIRRORED ? -(long long)s.x0 : s.x1 - 1;
+    const long long last = FloorUnits(f.CX + WholeRoot(g.outer2));
+    if (colLo <= f.first && last <= colHi)
+        PaintRows<MIRRORED, RAYS, false>(s, g, f, ra, rb, walk, start, end);
+    else
+        PaintRows<MIRRORED, RAYS, true>(s, g, f, ra, rb, walk, start, end);
 }
 
 // Rows ra..rb of the frame: with the rays' limits or, away from them, without.
