@@ -173,12 +173,16 @@ struct Frame {
     long long first;   // the quadrant's first column: U >= 0 or U > 0 from it on
 };
 
-// One boundary of the ring on a row of the frame: the U of a column (the outer boundary's
-// next one, the inner boundary's own) and the slack of its exact test, which the next row
-// changes by additions alone. The column follows from U, so it is not kept beside it.
+// One boundary of the ring on a row of the frame: a column (the outer boundary's next one,
+// the inner boundary's own), the slack of its exact test, which the next row changes by
+// additions alone, and what a move out by a column takes off that slack,
+// 2 GDI_RING_UNITS U + GDI_RING_UNITS^2 for the column's U, which grows by
+// 2 GDI_RING_UNITS^2 a column. A move is three additions, and a row's columns are at hand.
 struct Edge {
-    long long u, slack;
+    long long x, slack, move;
 };
+
+const long long MOVE_GROWTH = 2 * UNITS * UNITS;
 
 inline long long SquareAt(const Frame& f, long long x)
 {
@@ -186,26 +190,14 @@ inline long long SquareAt(const Frame& f, long long x)
     return u * u;
 }
 
-// The column whose U is u (U + CX is a whole number of units).
-inline long long ColumnOf(const Frame& f, long long u)
+// The boundary at column x, whose U is u, with the given slack.
+inline Edge EdgeAt(long long x, long long u, long long slack)
 {
-    return (u + f.CX) >> RING_SHIFT;
+    return {x, slack, 2 * UNITS * u + UNITS * UNITS};
 }
 
-// The outer boundary's column: the last with U^2 <= outer2 - V^2 (first - 1 where none is).
-inline long long OuterColumn(const Edge& e, const Frame& f)
-{
-    return ColumnOf(f, e.u) - 1;
-}
-
-// The inner boundary's column: the first from first on with U^2 >= inner2 - V^2.
-inline long long InnerColumn(const Edge& e, const Frame& f)
-{
-    return ColumnOf(f, e.u);
-}
-
-// The outer boundary from the root, for room = outer2 - V^2 >= 0; u is the column's after
-// it, slack room - u^2 < 0.
+// The outer boundary from the root, for room = outer2 - V^2 >= 0: the column after the
+// last with U^2 <= room (first where none is), slack room - U^2 < 0.
 Edge PlaceOuter(const Frame& f, long long room)
 {
     long long x = std::max(FloorUnits(f.CX + WholeRoot(room)), f.first - 1);
@@ -214,11 +206,11 @@ Edge PlaceOuter(const Frame& f, long long room)
     while (x >= f.first && SquareAt(f, x) > room)
         x--;
     const long long u = (x + 1) * UNITS - f.CX;
-    return {u, room - u * u};
+    return EdgeAt(x + 1, u, room - u * u);
 }
 
-// The inner boundary from the root, for room = inner2 - V^2; u is its column's, slack
-// u^2 - room >= 0.
+// The inner boundary from the root, for room = inner2 - V^2: the first column from first
+// on with U^2 >= room, slack U^2 - room >= 0.
 Edge PlaceInner(const Frame& f, long long room)
 {
     long long x = f.first;
@@ -230,54 +222,69 @@ Edge PlaceInner(const Frame& f, long long room)
             x++;
     }
     const long long u = x * UNITS - f.CX;
-    return {u, u * u - room};
+    return EdgeAt(x, u, u * u - room);
 }
 
 // Where a boundary moves more than a few columns in a row (a large circle near its top), it
 // is placed from the root instead.
 const int FEW = 16;
 
-// The next row, whose rooms are larger by grow (V is the row's height): each boundary
-// moves out to its exact place. Along the sides of the circle a boundary moves by a column
-// at most, taken without a branch; further moves are stepped, then placed.
-inline void NextOuter(Edge* e, const Frame& f, long long grow, const RingRows& g, long long v)
+// The V of a row whose rooms are larger than the row's before by grow = (V + GDI_RING_UNITS)^2
+// - V^2.
+inline long long HeightOf(long long grow)
 {
-    long long u = e->u, slack = e->slack + grow;
-    const long long moves = -(long long)(slack >= 0);
-    slack -= (2 * UNITS * u + UNITS * UNITS) & moves;
-    u += UNITS & moves;
-    if (slack >= 0) {
+    return (grow - UNITS * UNITS) / (2 * UNITS);
+}
+
+// The next row, whose rooms are larger by grow: each boundary moves out to its exact place.
+// Along the sides of the circle a boundary moves by a column at most, taken without a
+// branch; further moves are stepped, then placed.
+__attribute__((always_inline)) inline void NextOuter(Edge* e, const Frame& f, long long grow,
+                                                     const RingRows& g)
+{
+    long long x = e->x, slack = e->slack + grow, move = e->move;
+    const long long moves = ~(slack >> 63);   // all ones where slack >= 0
+    slack -= move & moves;
+    move += MOVE_GROWTH & moves;
+    x -= moves;
+    if (__builtin_expect(slack >= 0, 0)) {
         int k = 0;
         do {
-            slack -= 2 * UNITS * u + UNITS * UNITS;
-            u += UNITS;
+            slack -= move;
+            move += MOVE_GROWTH;
+            x++;
         } while (slack >= 0 && ++k < FEW);
         if (slack >= 0) {
+            const long long v = HeightOf(grow);
             *e = PlaceOuter(f, g.outer2 - v * v);
             return;
         }
     }
-    *e = {u, slack};
+    *e = {x, slack, move};
 }
 
-inline void NextInner(Edge* e, const Frame& f, long long grow, const RingRows& g, long long v)
+__attribute__((always_inline)) inline void NextInner(Edge* e, const Frame& f, long long grow,
+                                                     const RingRows& g)
 {
-    long long u = e->u, slack = e->slack - grow;
-    const long long moves = -(long long)(slack < 0);
-    slack += (2 * UNITS * u + UNITS * UNITS) & moves;
-    u += UNITS & moves;
-    if (slack < 0) {
+    long long x = e->x, slack = e->slack - grow, move = e->move;
+    const long long moves = slack >> 63;   // all ones where slack < 0
+    slack += move & moves;
+    move += MOVE_GROWTH & moves;
+    x -= moves;
+    if (__builtin_expect(slack < 0, 0)) {
         int k = 0;
         do {
-            slack += 2 * UNITS * u + UNITS * UNITS;
-            u += UNITS;
+            slack += move;
+            move += MOVE_GROWTH;
+            x++;
         } while (slack < 0 && ++k < FEW);
         if (slack < 0) {
+            const long long v = HeightOf(grow);
             *e = PlaceInner(f, g.inner2 - v * v);
             return;
         }
     }
-    *e = {u, slack};
+    *e = {x, slack, move};
 }
 
 // The two boundaries walked down the rows of a frame, and the row's height V.
@@ -289,14 +296,18 @@ struct RowWalk {
 
 inline RowWalk StartRows(const Frame& f, long long ra)
 {
-    return {{0, 0}, {0, 0}, f.CY - ra * UNITS, false};
+    return {{0, 0, 0}, {0, 0, 0}, f.CY - ra * UNITS, false};
+}
+
+// The rooms of the row of height v grow from the row before by (v + GDI_RING_UNITS)^2 - v^2.
+inline long long GrowAt(long long v)
+{
+    return 2 * UNITS * v + UNITS * UNITS;
 }
 
 // Settles both boundaries on the walk's row; false where the row lies above the circle.
-// The caller then moves the walk on a row (v falls by GDI_RING_UNITS); the rooms grow
-// from the row before by (v + GDI_RING_UNITS)^2 - v^2.
-__attribute__((always_inline)) inline bool SettleRow(RowWalk* w, const RingRows& g,
-                                                     const Frame& f)
+// The caller then moves the walk on a row (v falls by GDI_RING_UNITS).
+inline bool SettleRow(RowWalk* w, const RingRows& g, const Frame& f)
 {
     if (!w->placed) {
         // Above the circle there is nothing; below its top both boundaries are placed.
@@ -307,9 +318,9 @@ __attribute__((always_inline)) inline bool SettleRow(RowWalk* w, const RingRows&
         w->in = PlaceInner(f, g.inner2 - v2);
         w->placed = true;
     } else {
-        const long long grow = 2 * UNITS * w->v + UNITS * UNITS;
-        NextOuter(&w->out, f, grow, g, w->v);
-        NextInner(&w->in, f, grow, g, w->v);
+        const long long grow = GrowAt(w->v);
+        NextOuter(&w->out, f, grow, g);
+        NextInner(&w->in, f, grow, g);
     }
     return true;
 }
@@ -324,7 +335,7 @@ void WalkRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long 
     for (long long Y = ra; Y <= rb; Y++, w.v -= UNITS) {
         if (!SettleRow(&w, g, f))
             continue;
-        long long lo = InnerColumn(w.in, f), hi = OuterColumn(w.out, f);
+        long long lo = w.in.x, hi = w.out.x - 1;
         if (f.sx < 0) {
             const long long x = lo;
             lo = -hi;
@@ -342,87 +353,11 @@ void WalkRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long 
     *walk = w;
 }
 
-// One boundary as the aliased walk keeps it: its column, the slack of its exact test and
-// what a move out by one column takes off that slack, 2 GDI_RING_UNITS U + GDI_RING_UNITS^2,
-// which grows by 2 GDI_RING_UNITS^2 a column. A move is then three additions, and a row's
-// columns need no arithmetic at all.
-struct Track {
-    long long x, slack, move;
-};
-
-const long long MOVE_GROWTH = 2 * UNITS * UNITS;
-
-inline Track TrackOf(const Edge& e, const Frame& f)
-{
-    return {ColumnOf(f, e.u), e.slack, 2 * UNITS * e.u + UNITS * UNITS};
-}
-
-inline Edge EdgeOf(const Track& t, const Frame& f)
-{
-    return {t.x * UNITS - f.CX, t.slack};
-}
-
-// A row's rooms grow from the row before by grow = (V + GDI_RING_UNITS)^2 - V^2: the V.
-inline long long HeightOf(long long grow)
-{
-    return (grow - UNITS * UNITS) / (2 * UNITS);
-}
-
-// NextOuter and NextInner on a Track: the same moves, so the same columns.
-__attribute__((always_inline)) inline void StepOuter(Track* t, const Frame& f, long long grow,
-                                                     const RingRows& g)
-{
-    long long x = t->x, slack = t->slack + grow, move = t->move;
-    const long long moves = ~(slack >> 63);   // all ones where slack >= 0
-    slack -= move & moves;
-    move += MOVE_GROWTH & moves;
-    x -= moves;
-    if (__builtin_expect(slack >= 0, 0)) {
-        int k = 0;
-        do {
-            slack -= move;
-            move += MOVE_GROWTH;
-            x++;
-        } while (slack >= 0 && ++k < FEW);
-        if (slack >= 0) {
-            const long long v = HeightOf(grow);
-            *t = TrackOf(PlaceOuter(f, g.outer2 - v * v), f);
-            return;
-        }
-    }
-    *t = {x, slack, move};
-}
-
-__attribute__((always_inline)) inline void StepInner(Track* t, const Frame& f, long long grow,
-                                                     const RingRows& g)
-{
-    long long x = t->x, slack = t->slack - grow, move = t->move;
-    const long long moves = slack >> 63;   // all ones where slack < 0
-    slack += move & moves;
-    move += MOVE_GROWTH & moves;
-    x -= moves;
-    if (__builtin_expect(slack < 0, 0)) {
-        int k = 0;
-        do {
-            slack += move;
-            move += MOVE_GROWTH;
-            x++;
-        } while (slack < 0 && ++k < FEW);
-        if (slack < 0) {
-            const long long v = HeightOf(grow);
-            *t = TrackOf(PlaceInner(f, g.inner2 - v * v), f);
-            return;
-        }
-    }
-    *t = {x, slack, move};
-}
-
-// Rows ra..rb of the frame, aliased, cut by the rays where RAYS: the walk that draws most
-// pixels, as WalkRows. A row's line of memory is seldom at hand when it is written, and the
-// stores wait for their lines in order, so each store held back stalls the walk: its state
-// is kept in local variables, which the stores into the surface cannot touch, so that it
-// stays in registers, and a row's few pixels take two stores. The rows above the circle and
-// the placing of the boundaries on its first row are dealt with before the loop.
+// Rows ra..rb of the frame, aliased, cut by the rays where RAYS, clamped to the surface's
+// columns where CLAMP: the walk that draws most pixels, as WalkRows. Its state is kept in
+// local variables, which the stores into the surface cannot touch, so that it stays in
+// registers; the row's height is kept as its grow alone and the row as how many follow it.
+// The rows above the circle and the placing of the boundaries are dealt with before the loop.
 template <bool MIRRORED, bool RAYS, bool CLAMP>
 void PaintRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long ra,
                long long rb, RowWalk* walk, const RayLimit& start, const RayLimit& end)
@@ -436,9 +371,8 @@ void PaintRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long
     const ptrdiff_t step = (ptrdiff_t)f.sy * s.stride;
     uint32_t* row = s.bits + (ptrdiff_t)(f.sy * ra) * s.stride;
     long long Y = ra, v = walk->v;
-    Track out, in;
+    Edge out = walk->out, in = walk->in;
     if (!walk->placed) {
-        // Above the circle there is nothing; on its first row both boundaries are placed.
         while (g.outer2 - v * v < 0) {
             if (Y == rb) {
                 walk->v = v - UNITS;
@@ -448,17 +382,13 @@ void PaintRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long
             v -= UNITS;
             row += step;
         }
-        out = TrackOf(PlaceOuter(f, g.outer2 - v * v), f);
-        in = TrackOf(PlaceInner(f, g.inner2 - v * v), f);
+        out = PlaceOuter(f, g.outer2 - v * v);
+        in = PlaceInner(f, g.inner2 - v * v);
     } else {
-        out = TrackOf(walk->out, f);
-        in = TrackOf(walk->in, f);
-        const long long grow = 2 * UNITS * v + UNITS * UNITS;
-        StepOuter(&out, f, grow, g);
-        StepInner(&in, f, grow, g);
+        NextOuter(&out, f, GrowAt(v), g);
+        NextInner(&in, f, GrowAt(v), g);
     }
-    // The row's height is kept as its grow alone, and the row as how many follow it.
-    long long grow = 2 * UNITS * v + UNITS * UNITS;
+    long long grow = GrowAt(v);
     for (long long left = rb - Y;; left--) {
         long long lo = in.x, hi = out.x - 1;
         if (CLAMP) {
@@ -483,10 +413,10 @@ void PaintRows(const GdiSurface& s, const RingRows& g, const Frame& f, long long
             break;
         row += step;
         grow -= MOVE_GROWTH;
-        StepOuter(&out, f, grow, g);
-        StepInner(&in, f, grow, g);
+        NextOuter(&out, f, grow, g);
+        NextInner(&in, f, grow, g);
     }
-    *walk = {EdgeOf(out, f), EdgeOf(in, f), HeightOf(grow) - UNITS, true};
+    *walk = {out, in, HeightOf(grow) - UNITS, true};
 }
 
 // Rows ra..rb of the frame, aliased: where every column the quadrant's ring can reach lies

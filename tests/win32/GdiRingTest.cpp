@@ -136,6 +136,9 @@ const RingCase TABLE[] = {
     // circle, U^2 + V^2 = 2019^2 - 1, which is not.
     {3140, 4960, 2436, 1, 2, 0, 90},
     {9062, 5786, 2083, 1, 2, 0, 90},
+    // A circle as wide as the image: at one pen and ratio it ends on the first and last
+    // columns, at a wider one a column beyond them.
+    {120 * U + 8, 90 * U, 118 * U, 1, 2, 0, 360},
     // Centres off the image, radii of thousands of pixels.
     {-2000 * U + 13, 90 * U, 2100 * U + 5, 1, 2, -10, 20},
     {120 * U, 3000 * U + 21, 2950 * U, 1, 2, 80, 20},
