@@ -153,6 +153,91 @@ static double MsSince(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// --- texts hidden by later texts ----------------------------------------------------------
+//
+// A text's box is opaque: each pixel in it ends as the text alone sets it, whatever lay
+// there before (its glyphs' ink is blended over its own cells). So a text whose every pixel,
+// its ink included, lies in the boxes of texts drawn after it would be drawn for nothing, and
+// a band passes it over; the picture is the same. The complete graph's labels pile up where
+// its arcs cross: their boxes hold tens of times the label pixels left in the picture, and
+// more than half of them are hidden whole. A band finds its hidden texts by one pass over
+// the texts' boxes from the last, each box marked in a map of one bit a pixel of the band.
+namespace {
+
+struct CoverMap {
+    int x0, y0, words;   // the band's first column and row; 64-pixel words in a row
+    std::vector<uint64_t> bits;
+};
+
+// Whether every bit of columns [xa, xb) of rows [ya, yb) (relative to the map) is set;
+// with MARK, sets them instead and says false.
+template <bool MARK>
+inline bool CoverBox(CoverMap& m, int xa, int xb, int ya, int yb)
+{
+    const int wa = xa >> 6, wb = (xb - 1) >> 6;
+    const uint64_t head = ~0ull << (xa & 63), tail = ~0ull >> (63 - ((xb - 1) & 63));
+    uint64_t* row = m.bits.data() + (size_t)ya * m.words;
+    for (int y = ya; y < yb; y++, row += m.words) {
+        if (wa == wb) {
+            const uint64_t mask = head & tail;
+            if (MARK)
+                row[wa] |= mask;
+            else if ((row[wa] & mask) != mask)
+                return false;
+            continue;
+        }
+        if (MARK) {
+            row[wa] |= head;
+            for (int w = wa + 1; w < wb; w++)
+                row[w] = ~0ull;
+            row[wb] |= tail;
+        } else {
+            if ((row[wa] & head) != head || (row[wb] & tail) != tail)
+                return false;
+            for (int w = wa + 1; w < wb; w++)
+                if (row[w] != ~0ull)
+                    return false;
+        }
+    }
+    return !MARK;
+}
+
+// In hidden (a bit a command of the list), the texts from command first on that later
+// texts hide in the band's surface s; the boxes are height rows high, as drawn.
+void FindHiddenTexts(const DisplayList& list, const GdiSurface& s, size_t first, int height,
+                     std::vector<uint64_t>* hidden)
+{
+    hidden->assign((list.commands.size() + 63) / 64, 0);
+    if (Gdi().referenceText || s.x1 <= s.x0 || s.y1 <= s.y0 || list.textBoxes.size() < 2)
+        return;
+    static thread_local CoverMap m;
+    m.x0 = s.x0;
+    m.y0 = s.y0;
+    m.words = (s.x1 - s.x0 + 63) / 64;
+    m.bits.assign((size_t)m.words * (s.y1 - s.y0), 0);
+    uint64_t* bits = hidden->data();
+    for (size_t k = list.textBoxes.size(); k-- > 0;) {
+        const TextBox& b = list.textBoxes[k];
+        if (b.command < first)
+            break;   // drawn while the calls were recorded, as were those before it
+        const int xa = std::max(b.x0, s.x0) - m.x0, xb = std::min(b.x1, s.x1) - m.x0;
+        const int ya = std::max(b.y0, s.y0) - m.y0, yb = std::min(b.y0 + height, s.y1) - m.y0;
+        if (xa >= xb || ya >= yb)
+            continue;   // its box misses the band; its ink may not
+        if (!b.inkLeaves && CoverBox<false>(m, xa, xb, ya, yb))
+            bits[b.command >> 6] |= 1ull << (b.command & 63);
+        else
+            CoverBox<true>(m, xa, xb, ya, yb);
+    }
+}
+
+inline bool Hidden(const uint64_t* hidden, size_t i)
+{
+    return (hidden[i >> 6] >> (i & 63)) & 1;
+}
+
+}  // namespace
+
 // One band: every command left that reaches its rows, in the order of the calls, so each
 // pixel ends as a serial paint leaves it. Bands write disjoint rows and read shared data only.
 static void DrawBand(void* context, int index)
@@ -162,6 +247,9 @@ static void DrawBand(void* context, int index)
     const PaintView& v = *job.view;
     const DisplayList& list = *job.list;
     const GdiSurface s = SurfaceOf(v, list.bandTop[index], list.bandTop[index + 1]);
+    static thread_local std::vector<uint64_t> hiddenBits;
+    FindHiddenTexts(list, s, job.first, v.fontHeight, &hiddenBits);
+    const uint64_t* hidden = hiddenBits.data();
     if (list.oneBand) {
         for (size_t i = job.first; i < v.count; i++) {
             if (i + PREFETCH_COMMANDS < v.count)
@@ -171,7 +259,7 @@ static void DrawBand(void* context, int index)
             const Command& c = v.commands[i];
             if (v.planHere && c.type == CommandArc)
                 DrawArcHere(v, s, c, v.antialias);
-            else if (v.rows[i].y0 <= v.rows[i].y1)
+            else if (v.rows[i].y0 <= v.rows[i].y1 && !Hidden(hidden, i))
                 DrawCommand(v, s, c, i, v.antialias);
         }
     } else {
@@ -182,7 +270,8 @@ static void DrawBand(void* context, int index)
                 PrefetchCommand(v, binned[i + PREFETCH_COMMANDS]);
             if (i + PREFETCH_PLANS < to)
                 PrefetchPlan(v, binned[i + PREFETCH_PLANS]);
-            DrawCommand(v, s, v.commands[binned[i]], binned[i], v.antialias);
+            if (!Hidden(hidden, binned[i]))
+                DrawCommand(v, s, v.commands[binned[i]], binned[i], v.antialias);
         }
     }
     job.list->bandMs[index] = MsSince(t0);

@@ -170,7 +170,8 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
     }
     c.text.pair = (uint16_t)p;
     c.text.length = (uint16_t)length;
-    c.text.pixelWidth = GdiPrepareText(dc->font, pair, text, length);
+    bool inkLeaves;
+    c.text.pixelWidth = GdiPrepareText(dc->font, pair, text, length, &inkLeaves);
     int height = GdiFontHeight(dc->font);
     AddCost(dc, c, height);
     // Glyph ink may leave the box by up to a font height.
@@ -184,5 +185,9 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
         GrowList(dc, length);
     c.text.firstChar = (int)chars.size();
     chars.insert(chars.end(), text, text + length);
+    // Its opaque box, for the bands to find the texts that later ones hide.
+    if (c.text.pixelWidth > 0)
+        dc->list.textBoxes.push_back({x, y, x + c.text.pixelWidth,
+                                      (uint32_t)dc->list.commands.size(), inkLeaves});
     KeepCommand(dc, c, rows);
 }

@@ -169,28 +169,33 @@ static void PrepareCell(GdiFontCache* cache, GdiTextPair* pair, unsigned char by
     pair->copies[byte].step = cell->glyph->step;
 }
 
-int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length)
+int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length,
+                   bool* inkLeaves)
 {
+    bool leaves = false;
+    int width = 0;
     if (pair->scale == 1.0) {
         // Each cell starts where the last ends: the width is their sum.
-        int width = 0;
         for (int i = 0; i < length; i++) {
             const unsigned char byte = (unsigned char)text[i];
             if (!pair->byByte[byte])
                 PrepareCell(cache, pair, byte);
             width += pair->copies[byte].advance;
+            leaves |= pair->copies[byte].pixels == nullptr;
         }
-        return width;
+    } else {
+        int cellX = 0, pen = 0;
+        for (int i = 0; i < length; i++) {
+            const unsigned char byte = (unsigned char)text[i];
+            if (!pair->byByte[byte])
+                PrepareCell(cache, pair, byte);
+            const GdiCellCopy& c = pair->copies[byte];
+            width = std::max(width, cellX + c.advance);
+            leaves |= c.pixels == nullptr;
+            GdiNextCell(pair, c.advance, c.step, 0, &pen, &cellX);
+        }
     }
-    int width = 0, cellX = 0, pen = 0;
-    for (int i = 0; i < length; i++) {
-        const unsigned char byte = (unsigned char)text[i];
-        if (!pair->byByte[byte])
-            PrepareCell(cache, pair, byte);
-        const GdiCellCopy& c = pair->copies[byte];
-        width = std::max(width, cellX + c.advance);
-        GdiNextCell(pair, c.advance, c.step, 0, &pen, &cellX);
-    }
+    *inkLeaves = leaves;
     return width;
 }
 

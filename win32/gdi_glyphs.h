@@ -77,8 +77,11 @@ int GdiFontHeight(const GdiFontCache* cache);
 GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t textColor, uint32_t backgroundColor);
 
 // Makes the cells Windows-1252 text needs in a pair (on the painting thread) and returns
-// the text's width. Text so prepared may then be drawn from any thread.
-int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length);
+// the text's width: its box's, whose cells follow each other without a gap (each is as wide
+// as the widest step); inkLeaves tells whether a glyph's ink leaves its cell. Text so
+// prepared may then be drawn from any thread.
+int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length,
+                   bool* inkLeaves);
 
 // Moves from one glyph's cell to the next: at scale 1 by the cell's width; at another scale
 // to the scaled whole-pixel pen position of the calls (pen), rounded, where Qt places the

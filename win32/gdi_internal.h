@@ -121,6 +121,15 @@ struct PlanChunkLists {
     std::vector<float> rowCost;   // by command in the chunk: its cost spread on its rows
 };
 
+// A text's opaque box (its cells, from its corner x0, y0 to x1, past its last cell, as
+// high as the font the drawing takes), kept beside the list for the bands to find the
+// texts that later ones hide.
+struct TextBox {
+    int x0, y0, x1;
+    uint32_t command;   // the text's place in the list
+    bool inkLeaves;     // a glyph's ink leaves its cell: it may draw outside the box
+};
+
 struct DisplayList {
     std::vector<Command> commands;
     std::vector<RowSpan> rows;   // empty (y0 > y1) for a command outside the clip
@@ -130,6 +139,7 @@ struct DisplayList {
     size_t drawn = 0;          // commands [0, drawn) drawn while the calls were recorded
     std::vector<int> toPlan;   // at release: the chunks left to plan
     std::vector<char> chars;                // the texts' bytes
+    std::vector<TextBox> textBoxes;         // the texts' boxes, in call order
     std::vector<GdiTextPair*> pairs;        // the texts' colour pairs
     bool antialias;                         // decided at release, for every command
     bool oneBand;                           // at release: drawn in one band, unsorted
@@ -153,6 +163,7 @@ struct DisplayList {
             chunk.planned = chunk.costed = false;
         chars.clear();
         pairs.clear();
+        textBoxes.clear();
     }
 };
 
