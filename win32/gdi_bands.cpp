@@ -651,8 +651,12 @@ void FlushCommands(HDC dc)
     const int chunks = (int)((count + PLAN_CHUNK - 1) / PLAN_CHUNK);
     if ((int)list.chunks.size() < chunks)
         list.chunks.resize(chunks);
-    // One band draws the commands as they are, with no costs, placement or sorting.
-    const int most = MostBands(bottom - top);
+    // One band draws the commands as they are, with no costs, placement or sorting. A paint
+    // whose whole antialiased estimate (which its aliased drawing never exceeds) is too
+    // small for two bands is drawn so on any number of threads, exactly as on one: sorting
+    // it for a single band made the 10-vertex graph slower on two threads than on one.
+    const bool small = Gdi().wantedBands == 0 && dc->smoothCost < 2 * MIN_BAND_NS;
+    const int most = small ? 1 : MostBands(bottom - top);
     list.oneBand = most == 1;
     // What the helper drew was drawn in the paint's mode: only the rest is left.
     const size_t first = list.drawn;
@@ -690,6 +694,7 @@ void FlushCommands(HDC dc)
         GdiRunParallel(bands, DrawBand, &job);
     times.drawMs = MsSince(t0);
     times.bands = bands;
+    times.sorted = !list.oneBand;
     times.slowestBandMs = *std::max_element(list.bandMs.begin(), list.bandMs.end());
     times.fastestBandMs = *std::min_element(list.bandMs.begin(), list.bandMs.end());
     list.Clear();

@@ -88,6 +88,8 @@ struct GdiReleaseTimes {
     double planMs, bandsMs, drawMs;
     double slowestBandMs, fastestBandMs;
     int bands;
+    bool sorted;   // the commands were sorted into bands by their rows (else one band drew
+                   // them as recorded, each arc planned where drawn when none was before)
     double plannedEarly, drawnEarly;
 };
 GdiReleaseTimes GdiLastReleaseTimes(void);

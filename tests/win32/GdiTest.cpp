@@ -542,6 +542,30 @@ TEST_F(Gdi, AutomaticChoiceDependsOnTheCallsNotOnThreadsBandsOrTheClip)
     }
 }
 
+// A paint too small for two bands is drawn as on one thread on any number of threads (one
+// band, the commands as recorded), so more threads cannot make it slower; a larger one is
+// sorted into bands.
+TEST_F(Gdi, APaintTooSmallForTwoBandsIsDrawnAsOnOneThread)
+{
+    struct Case {
+        int vertices;
+        Smoothing smoothing;
+        bool small;
+    } cases[] = {{7, Automatic, true}, {10, Antialiased, true}, {99, Aliased, false},
+                 {99, Antialiased, false}};
+    for (const Case& k : cases)
+        for (int threads : {2, 4, 8}) {
+            QImage image = PaintCompleteGraph(k.vertices, k.smoothing, threads, 0, 0x00C8C8C8);
+            const GdiReleaseTimes times = GdiLastReleaseTimes();
+            EXPECT_EQ(times.sorted, !k.small) << k.vertices << " on " << threads;
+            EXPECT_EQ(times.bands > 1, !k.small) << k.vertices << " on " << threads;
+            if (k.small) {
+                EXPECT_TRUE(image == PaintCompleteGraph(k.vertices, k.smoothing, 1, 0, 0x00C8C8C8))
+                    << k.vertices << " on " << threads;
+            }
+        }
+}
+
 // --- the rasteriser's pictures, fixed ---------------------------------------------------
 
 // FNV-1a over the pixels.
