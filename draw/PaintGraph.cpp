@@ -37,11 +37,8 @@ PaintTools Tools;
 // at start, which keeps neither (no geometry flag, and cost 0 is never an arc's).
 struct KeptArc {
     int tailX, tailY, headX, headY;   // the positions the geometry is of
-    bool hasGeometry;                 // the next nine fields hold ComputeArcGeometry's values
-    int circleX, circleY;             // ArcGeometry's fields of the same names
-    unsigned int radiusPixels;
-    int startAngle, bodySweep, tipStart, tipSweep;
-    int labelX, labelY;
+    bool hasGeometry;                 // geometry holds ComputeArcGeometry's values for them
+    ArcGeometry geometry;
     int cost;                         // the cost label spells; 0: no label kept
     int labelLength;                  // strlen(label)
     char label[NUMBER_ROOM];          // _itoa(cost)
@@ -59,21 +56,12 @@ static const KeptArc* UpToDateArc(int tail, int head)
     int headX = Graph.posX[head], headY = Graph.posY[head];
     if (!k->hasGeometry || k->tailX != tailX || k->tailY != tailY || k->headX != headX
         || k->headY != headY) {
-        ArcGeometry g = ComputeArcGeometry(tailX, tailY, headX, headY);
+        k->geometry = ComputeArcGeometry(tailX, tailY, headX, headY);
         k->tailX = tailX;
         k->tailY = tailY;
         k->headX = headX;
         k->headY = headY;
         k->hasGeometry = true;
-        k->circleX = g.circleX;
-        k->circleY = g.circleY;
-        k->radiusPixels = g.radiusPixels;
-        k->startAngle = g.startAngle;
-        k->bodySweep = g.bodySweep;
-        k->tipStart = g.tipStart;
-        k->tipSweep = g.tipSweep;
-        k->labelX = g.labelX;
-        k->labelY = g.labelY;
     }
     int cost = Graph.cost[tail][head];
     if (k->cost != cost) {
@@ -105,16 +93,17 @@ static void PaintSeparator(HDC dc)
 // then the cost in red; the text colour is left black.
 static void PaintArc(HDC dc, int tail, int head)
 {
-    const KeptArc* g = UpToDateArc(tail, head);
-    MoveToEx(dc, g->tailX, g->tailY, NULL);
-    AngleArc(dc, g->circleX, g->circleY, g->radiusPixels, (float)g->startAngle, (float)g->bodySweep);
+    const KeptArc* k = UpToDateArc(tail, head);
+    const ArcGeometry& g = k->geometry;
+    MoveToEx(dc, k->tailX, k->tailY, NULL);
+    AngleArc(dc, g.circleX, g.circleY, g.radiusPixels, (float)g.startAngle, (float)g.bodySweep);
 
     HGDIOBJ keptPen = SelectObject(dc, Tools.arrowPen);
-    AngleArc(dc, g->circleX, g->circleY, g->radiusPixels, (float)g->tipStart, (float)g->tipSweep);
+    AngleArc(dc, g.circleX, g.circleY, g.radiusPixels, (float)g.tipStart, (float)g.tipSweep);
     SelectObject(dc, keptPen);
 
     SetTextColor(dc, COLOR_RED);
-    TextOutA(dc, g->labelX, g->labelY, g->label, g->labelLength);
+    TextOutA(dc, g.labelX, g.labelY, k->label, k->labelLength);
     SetTextColor(dc, COLOR_BLACK);
 }
 

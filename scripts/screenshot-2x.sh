@@ -17,11 +17,7 @@ session_begin corvalen-shot2x
 scale=2
 
 # A screen wide enough for the window at twice its size.
-Xvfb -displayfd 3 -screen 0 2400x1500x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-session_track $!
-wait_for 10 "Xvfb did not start" test -s "$scratch/display"
-export DISPLAY=":$(head -1 "$scratch/display")"
-wait_for 10 "display $DISPLAY does not answer" session_display_answers
+start_xvfb 2400x1500
 unset WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM XDG_SESSION_TYPE
 openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 session_track $!

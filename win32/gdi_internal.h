@@ -123,7 +123,7 @@ struct PlanChunkLists {
 
 // A text's opaque box (its cells, from its corner x0, y0 to x1, past its last cell, as
 // high as the font the drawing takes), kept beside the list for the bands to find the
-// texts that later ones hide.
+// texts that later ones hide (a pass over these few bytes a text, not over the commands).
 struct TextBox {
     int x0, y0, x1;
     uint32_t command;   // the text's place in the list

@@ -279,21 +279,20 @@ WALK_INLINE void Prefetch(const uint32_t* p)
     __builtin_prefetch(p, 1, 3);
 }
 
-// The walk's place on the circle: the major coordinate a, the rounded minor j with
-// excess = 4 (r^2 - a^2) - (2j - 1)^2 kept up to date, and the pixel's offset
-// in memory, all moved by additions. The minor falls by at most one a step inside an
-// octant, so that step is taken without a branch, as a mask over both outcomes: kept less
-// one, the excess falls below zero exactly when the minor falls, and its sign, shifted
-// across the word, is the mask, so the loop-carried work is a subtraction, a shift, an
-// "and" and an addition. The rare second step at the diagonal takes the loop after it.
-// The minor's own fall stops at zero only where the walk may reach it (GUARD).
+// The antialiased walk's place on the circle: the major coordinate a, the rounded minor j
+// with excess = 4 (r^2 - a^2) - (2j - 1)^2 kept up to date, e = a^2 + j^2 - r^2 for the
+// ring's distances, and the pixel's offset in memory, all moved by additions. The minor falls
+// by at most one a step inside an octant, so that step is taken without a branch, as a mask
+// over both outcomes: kept less one, the excess falls below zero exactly when the minor
+// falls, and its sign, shifted across the word, is the mask, so the loop-carried work is a
+// subtraction, a shift, an "and" and an addition. The rare second step at the diagonal takes
+// the loop after it. The minor's fall stops at zero, which the walk may reach.
 struct WalkPlace {
     int a, j;
     long long below;   // excess - 1
     long long da, dj;  // da = 8a - 4 at the next a, dj = 8 (j - 1)
     ptrdiff_t offset;
-    int x, y;
-    long long e;       // a^2 + j^2 - r^2, for the antialiased ring
+    long long e;       // a^2 + j^2 - r^2
 };
 
 inline void StartPlace(WalkPlace* w, long long r, int a)
@@ -306,38 +305,25 @@ inline void StartPlace(WalkPlace* w, long long r, int a)
     w->dj = 8LL * (w->j - 1);
 }
 
-template <bool TRACK_XY, bool GUARD, bool TRACK_E = false>
-WALK_INLINE void WalkStep(WalkPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ, int xA, int yA, int xJ, int yJ)
+WALK_INLINE void WalkStep(WalkPlace* w, ptrdiff_t stepA, ptrdiff_t stepJ)
 {
     w->a++;
     w->da += 8;
-    if (TRACK_E)
-        w->e += 2LL * w->a - 1;
+    w->e += 2LL * w->a - 1;
     long long t = w->below - w->da;   // excess after the a step, less one
     long long m = t >> 63;            // all ones when the minor falls
-    if (GUARD)
-        m &= -(long long)(w->j > 0);
+    m &= -(long long)(w->j > 0);
     w->below = t + (m & w->dj);
     w->dj -= m & 8;
-    if (TRACK_E)
-        w->e += m & (1 - 2LL * w->j);
+    w->e += m & (1 - 2LL * w->j);
     w->j += (int)m;
     w->offset += stepA + (m & stepJ);
-    if (TRACK_XY) {
-        w->x += xA + ((int)m & xJ);
-        w->y += yA + ((int)m & yJ);
-    }
     if (w->below < 0) {
         while (w->below < 0 && w->j > 0) {
             --w->j;
             w->below += 8LL * w->j;
             w->offset += stepJ;
-            if (TRACK_E)
-                w->e -= 2LL * w->j + 1;
-            if (TRACK_XY) {
-                w->x += xJ;
-                w->y += yJ;
-            }
+            w->e -= 2LL * w->j + 1;
         }
         w->dj = 8LL * (w->j - 1);
     }
@@ -1068,7 +1054,7 @@ WALK_INLINE void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, con
             if (w.a >= aHi)
                 break;
             const int before = w.j;
-            WalkStep<false, true, true>(&w, stepA, stepJ, 0, 0, 0, 0);
+            WalkStep(&w, stepA, stepJ);
             const int falls = before - w.j;
             start.left -= start.perStep + falls * start.perFall;
             finish.left -= finish.perStep + falls * finish.perFall;

@@ -7,7 +7,7 @@
 #   poll SECONDS COMMAND...   polls the command; status 1 after the time
 #   wait_for SECONDS MESSAGE COMMAND...   polls the command; fail MESSAGE after the time
 #                             (stretched by E2E_PATIENCE)
-#   start_xvfb                a private X server; exports DISPLAY
+#   start_xvfb [WxH]          a private X server (1280x1024); exports DISPLAY
 #   start_session_bus         a private session bus; exports DBUS_SESSION_BUS_ADDRESS
 #   visible_named TITLE       the visible windows titled exactly TITLE
 #   geometry WINDOW           sets gx gy gw gh: its client area in root coordinates
@@ -56,7 +56,7 @@ import() { timeout 20 "$IMPORT" "$@"; }
 # just after the check below left, now and then found no server to connect to ("could not
 # connect to display") on a loaded machine.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   session_track $!
   wait_for 10 "Xvfb did not start" test -s "$scratch/display"
   export DISPLAY=":$(head -1 "$scratch/display")"
