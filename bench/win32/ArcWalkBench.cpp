@@ -1,9 +1,9 @@
-// The rasteriser's aliased arcs at scale 1 alone: every body (1-pixel pen) and tip (2-pixel
-// pen) of one paint of the complete 99-vertex graph, in the order the paint draws them, into
-// a client-size image: planned and drawn as a one-band paint does, planned only, and drawn
-// from plans made beforehand, as the bands draw them when the plans were made ahead; and one
-// full circle drawn over and over, its pixels in the cache, for the walk's own cost a place
-// (one step of the major coordinate).
+// The rasteriser's arcs at scale 1 alone, aliased (argument 0) and antialiased (1): every body
+// (1-pixel pen) and tip (2-pixel pen) of one paint of the complete 99-vertex graph, in the
+// order the paint draws them, into a client-size image: planned and drawn as a one-band paint
+// does, planned only, and drawn from plans made beforehand, as the bands draw them when the
+// plans were made ahead; and one full circle drawn over and over, its pixels in the cache, for
+// the walk's own cost a place (one step of the major coordinate).
 // Run: build/bench/win32/arc_walk_bench
 #include <benchmark/benchmark.h>
 
@@ -47,11 +47,11 @@ struct Plan {
     int first, count;
 };
 
-void MakePlan(const Arc& a, Plan* plan, GdiArcWalk* walks)
+void MakePlan(const Arc& a, bool antialias, Plan* plan, GdiArcWalk* walks)
 {
     double ends[4];
     ArcEnds(a.start, a.sweep, ends);
-    plan->count = PlanArc(a.r, a.start, a.sweep, a.pen, false, ends, &plan->shape, walks);
+    plan->count = PlanArc(a.r, a.start, a.sweep, a.pen, antialias, ends, &plan->shape, walks);
     plan->shape.cx = a.cx;
     plan->shape.cy = a.cy;
     plan->shape.color = a.color;
@@ -66,14 +66,14 @@ void BM_PlanAndDraw(benchmark::State& state)
         for (const Arc& a : arcs) {
             Plan plan;
             GdiArcWalk walks[GDI_MAX_ARC_WALKS];
-            MakePlan(a, &plan, walks);
+            MakePlan(a, state.range(0) != 0, &plan, walks);
             DrawArcWalks(s, plan.shape, walks, plan.count);
         }
         benchmark::DoNotOptimize(bits.data());
     }
     state.counters["arcs"] = (double)arcs.size();
 }
-BENCHMARK(BM_PlanAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanAndDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Plan(benchmark::State& state)
 {
@@ -82,12 +82,12 @@ void BM_Plan(benchmark::State& state)
     std::vector<GdiArcWalk> walks(arcs.size() * GDI_MAX_ARC_WALKS);
     for (auto _ : state) {
         for (size_t i = 0; i < arcs.size(); i++)
-            MakePlan(arcs[i], &plans[i], walks.data() + i * GDI_MAX_ARC_WALKS);
+            MakePlan(arcs[i], state.range(0) != 0, &plans[i], walks.data() + i * GDI_MAX_ARC_WALKS);
         benchmark::DoNotOptimize(plans.data());
         benchmark::DoNotOptimize(walks.data());
     }
 }
-BENCHMARK(BM_Plan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DrawPlanned(benchmark::State& state)
 {
@@ -99,7 +99,7 @@ void BM_DrawPlanned(benchmark::State& state)
     long long count = 0;
     for (size_t i = 0; i < arcs.size(); i++) {
         GdiArcWalk some[GDI_MAX_ARC_WALKS];
-        MakePlan(arcs[i], &plans[i], some);
+        MakePlan(arcs[i], state.range(0) != 0, &plans[i], some);
         plans[i].first = (int)walks.size();
         walks.insert(walks.end(), some, some + plans[i].count);
         count += plans[i].count;
@@ -111,9 +111,9 @@ void BM_DrawPlanned(benchmark::State& state)
     }
     state.counters["walks"] = (double)count;
 }
-BENCHMARK(BM_DrawPlanned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPlanned)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Arguments: the radius and the pen. A circle's walks take r / sqrt 2 places an octant.
+// Arguments: the radius, the pen and whether antialiased. A circle's walks take r / sqrt 2 places an octant.
 void BM_OneCircle(benchmark::State& state)
 {
     std::vector<uint32_t> bits((size_t)CLIENT_WIDTH * CLIENT_HEIGHT, 0xFFFFFFFFu);
@@ -122,7 +122,7 @@ void BM_OneCircle(benchmark::State& state)
                    0.0f, 360.0f, 0xFF000000u};
     Plan plan;
     GdiArcWalk walks[GDI_MAX_ARC_WALKS];
-    MakePlan(a, &plan, walks);
+    MakePlan(a, state.range(2) != 0, &plan, walks);
     for (auto _ : state) {
         DrawArcWalks(s, plan.shape, walks, plan.count);
         benchmark::DoNotOptimize(bits.data());
@@ -131,7 +131,9 @@ void BM_OneCircle(benchmark::State& state)
         benchmark::Counter(8 * a.r / 1.4142135623730951,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_OneCircle)->Args({300, 1})->Args({300, 2})->Args({30, 1});
+BENCHMARK(BM_OneCircle)
+    ->Args({300, 1, 0})->Args({300, 2, 0})->Args({30, 1, 0})
+    ->Args({300, 1, 1})->Args({300, 2, 1})->Args({30, 1, 1});
 
 }  // namespace
 

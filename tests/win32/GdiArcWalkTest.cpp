@@ -1,6 +1,7 @@
-// The aliased arcs at scale 1 against the walk and planning they replaced (ArcWalkReference.cpp):
-// every pixel of many arcs, drawn on the whole image, clipped by each edge and painted band by
-// band in thin bands, must come out the same, and the plans the same field by field.
+// The arcs at scale 1 against the walks and planning they replaced (ArcWalkReference.cpp, and
+// SmoothWalkReference.cpp for the antialiased walk, both of its builds): every pixel of many
+// arcs, drawn on the whole image, clipped by each edge and painted band by band in thin bands,
+// must come out the same, and the plans the same field by field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@ int ReferencePlanArc(int r, double startDegrees, double sweepDegrees, int width,
                      const double* ends, GdiArcShape* shape, GdiArcWalk* walks);
 void ReferenceDrawAliasedWalks(const GdiSurface& s, const GdiArcShape& shape,
                                const GdiArcWalk* walks, int count);
+void ReferenceDrawSmoothWalks(const GdiSurface& s, const GdiArcShape& shape,
+                              const GdiArcWalk* walks, int count, bool wide);
 
 namespace {
 
@@ -28,11 +31,17 @@ struct ArcCase {
     float start, sweep;
 };
 
-std::string Describe(const ArcCase& k, int pen)
+// How the arc is drawn: aliased, or antialiased by the walk's 16-bit-lane build or by its
+// build for the wider instructions (the same as the other where the processor lacks them).
+enum Mode { ALIASED, SMOOTH, SMOOTH_WIDE };
+const Mode MODES[] = {ALIASED, SMOOTH, SMOOTH_WIDE};
+
+std::string Describe(const ArcCase& k, int pen, Mode mode)
 {
+    const char* names[] = {"aliased", "smooth", "smooth, wide"};
     char text[160];
-    snprintf(text, sizeof text, "centre %d,%d r %d from %g sweep %g pen %d", k.cx, k.cy, k.r,
-             k.start, k.sweep, pen);
+    snprintf(text, sizeof text, "centre %d,%d r %d from %g sweep %g pen %d %s", k.cx, k.cy,
+             k.r, k.start, k.sweep, pen, names[mode]);
     return text;
 }
 
@@ -55,28 +64,35 @@ struct Clip {
 const uint32_t COLOR = 0xFFC02030u;
 
 // The arc drawn on bits clipped to c, by the program's planning and walk or by the old ones.
-void Draw(bool reference, const ArcCase& k, int pen, const Clip& c, std::vector<uint32_t>* bits)
+void Draw(bool reference, const ArcCase& k, int pen, Mode mode, const Clip& c,
+          std::vector<uint32_t>* bits)
 {
     GdiSurface s = {bits->data(), WIDTH, c.x0, c.y0, c.x1, c.y1};
     double ends[4];
     ArcEnds(k.start, k.sweep, ends);
     GdiArcShape shape;
     GdiArcWalk walks[GDI_MAX_ARC_WALKS];
-    const int count = (reference ? ReferencePlanArc : PlanArc)(k.r, k.start, k.sweep, pen, false,
-                                                               ends, &shape, walks);
+    const bool antialias = mode != ALIASED;
+    const int count = (reference ? ReferencePlanArc : PlanArc)(k.r, k.start, k.sweep, pen,
+                                                               antialias, ends, &shape, walks);
     shape.cx = k.cx;
     shape.cy = k.cy;
     shape.color = COLOR;
-    if (reference)
+    if (reference && antialias) {
+        ReferenceDrawSmoothWalks(s, shape, walks, count, mode == SMOOTH_WIDE);
+    } else if (reference) {
         ReferenceDrawAliasedWalks(s, shape, walks, count);
-    else
+    } else {
+        GdiAllowWideWalk(mode == SMOOTH_WIDE);
         DrawArcWalks(s, shape, walks, count);
+        GdiAllowWideWalk(true);
+    }
 }
 
-std::vector<uint32_t> Drawn(bool reference, const ArcCase& k, int pen, const Clip& c)
+std::vector<uint32_t> Drawn(bool reference, const ArcCase& k, int pen, Mode mode, const Clip& c)
 {
     std::vector<uint32_t> bits = Background();
-    Draw(reference, k, pen, c, &bits);
+    Draw(reference, k, pen, mode, c, &bits);
     return bits;
 }
 
@@ -124,15 +140,13 @@ std::vector<uint32_t> Cut(const std::vector<uint32_t>& whole, const Clip& c)
     return bits;
 }
 
-// The whole picture, the plans, the picture clipped by each edge of the image and by the
-// given clips, and the picture painted band by band in bands of 1, 2 and 3 rows.
-void ExpectSamePixels(const ArcCase& k, int pen, const std::vector<Clip>& clips)
+// In one mode: the whole picture, then clipped and in bands.
+void ExpectSamePixelsIn(Mode mode, const ArcCase& k, int pen, const std::vector<Clip>& clips)
 {
-    const std::string what = Describe(k, pen);
-    ASSERT_EQ(PlanDifference(k, pen), "") << what;
+    const std::string what = Describe(k, pen, mode);
     const Clip all = {0, 0, WIDTH, HEIGHT};
-    const std::vector<uint32_t> want = Drawn(true, k, pen, all);
-    ASSERT_EQ(FirstDifference(Drawn(false, k, pen, all), want), "") << what;
+    const std::vector<uint32_t> want = Drawn(true, k, pen, mode, all);
+    ASSERT_EQ(FirstDifference(Drawn(false, k, pen, mode, all), want), "") << what;
     std::vector<Clip> cuts = clips;
     // Each edge of the surface moved inside the image, across the arc's centre.
     const int mx = std::min(std::max(k.cx, 1), WIDTH - 1), my = std::min(std::max(k.cy, 1), HEIGHT - 1);
@@ -141,15 +155,28 @@ void ExpectSamePixels(const ArcCase& k, int pen, const std::vector<Clip>& clips)
     cuts.push_back({0, my, WIDTH, HEIGHT});
     cuts.push_back({0, 0, WIDTH, my});
     for (const Clip& c : cuts) {
-        const std::string difference = FirstDifference(Drawn(false, k, pen, c), Cut(want, c));
+        const std::string difference = FirstDifference(Drawn(false, k, pen, mode, c), Cut(want, c));
         ASSERT_EQ(difference, "") << what << " in columns " << c.x0 << " to " << c.x1 - 1
                                   << ", rows " << c.y0 << " to " << c.y1 - 1;
     }
     for (int rows = 1; rows <= 3; rows++) {
         std::vector<uint32_t> banded = Background();
         for (int y = 0; y < HEIGHT; y += rows)
-            Draw(false, k, pen, {0, y, WIDTH, std::min(HEIGHT, y + rows)}, &banded);
+            Draw(false, k, pen, mode, {0, y, WIDTH, std::min(HEIGHT, y + rows)}, &banded);
         ASSERT_EQ(FirstDifference(banded, want), "") << what << " in bands of " << rows << " rows";
+    }
+}
+
+// The plans, then in each mode the whole picture, the picture clipped by each edge of the
+// image and by the given clips, and the picture painted band by band in bands of 1, 2 and 3
+// rows.
+void ExpectSamePixels(const ArcCase& k, int pen, const std::vector<Clip>& clips)
+{
+    ASSERT_EQ(PlanDifference(k, pen), "") << Describe(k, pen, ALIASED);
+    for (Mode mode : MODES) {
+        ExpectSamePixelsIn(mode, k, pen, clips);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
