@@ -248,8 +248,9 @@ struct GdiState {
     AntialiasMode antialias = AntialiasAuto;
     GdiRenderer renderer = GdiRendererFast;
     int wantedBands = 0;     // 0: chosen from the threads and the rows
-    int wantedThreads = 0;   // 0: CORVALEN_GDI_THREADS when set, else one per core
+    int wantedThreads = 0;   // 0: CORVALEN_GDI_THREADS when set, else one per usable core
     int threadsFromEnvironment = GdiThreadsFromEnvironment();
+    int threadsAvailable = GdiThreadsAvailable();
     bool referenceText = false;   // RasterText draws with its plain reference path
     GdiPool pool;
     std::vector<std::unique_ptr<GdiFontCache>> fontCaches;

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "win32/gdi_internal.h"
 
@@ -229,7 +232,21 @@ int GdiThreadCount(void)
         return gdi.wantedThreads;
     if (gdi.threadsFromEnvironment > 0)
         return gdi.threadsFromEnvironment;
-    int hardware = (int)std::thread::hardware_concurrency();
+    return gdi.threadsAvailable;
+}
+
+// A thread for each processor the process may use: the machine's count would put several
+// bands' threads on one core of a process limited to a few, each band then waiting for the
+// others to be scheduled (15 threads on 6 allowed cores drew the complete graph in 11 ms,
+// against 7.7 ms on two).
+int GdiThreadsAvailable(void)
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+#endif
+    const int hardware = (int)std::thread::hardware_concurrency();
     return hardware > 0 ? hardware : 1;
 }
 

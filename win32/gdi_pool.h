@@ -70,5 +70,8 @@ private:
 void GdiRunParallel(int count, GdiJob job, void* context, int most = 1 << 30);
 // CORVALEN_GDI_THREADS, for measuring the whole program on fewer cores; 0 when not set.
 int GdiThreadsFromEnvironment(void);
+// The processors this process may run on (its affinity: fewer than the machine has under
+// taskset or in a container limited to some cores), at least 1.
+int GdiThreadsAvailable(void);
 
 #endif

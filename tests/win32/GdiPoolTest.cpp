@@ -11,6 +11,10 @@
 
 #include "win32/gdi_pool.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace {
 
 struct Tally {
@@ -191,3 +195,27 @@ TEST(GdiPool, AFinishedStreamHasDoneEveryReadyJob)
 }
 
 }  // namespace
+
+#if defined(__linux__)
+// A process limited to some cores (taskset, a container's cpuset) gets a thread for each of
+// them, not for every processor of the machine: the count follows the affinity it is given.
+TEST(GdiPool, TheThreadsAvailableFollowTheProcessAffinity)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE && allowed.size() < 2; cpu++)
+        if (CPU_ISSET(cpu, &saved))
+            allowed.push_back(cpu);
+    for (size_t n = 1; n <= allowed.size(); n++) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t k = 0; k < n; k++)
+            CPU_SET(allowed[k], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(GdiThreadsAvailable(), (int)n);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(GdiThreadsAvailable(), CPU_COUNT(&saved));
+}
+#endif
