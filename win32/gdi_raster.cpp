@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define WIDE_WALK 1
+#endif
 
 namespace {
 
@@ -984,7 +988,177 @@ WALK_INLINE RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
 }
 #endif
 
-template <bool A_IS_U, int H>
+#if defined(WIDE_WALK)
+// The run of whole windows along the sides in the build for the wider instructions: the
+// same places, lanes and pixels as RunWholeWindows, with the blends in 256-bit lanes. A
+// 1-pixel pen's window of three pixels takes two places at once, the runs of four of two
+// neighbouring rows in one vector (the second place stepped to first, so that a second fall
+// of the minor at the diagonal ends the pair as it ends the run); a 2-pixel pen's window of
+// five takes its run of eight in one vector.
+#define WIDE_INLINE inline __attribute__((always_inline, target("avx2")))
+
+// BlendFour of two runs of four pixels, one in each 128-bit half, each half's alphas as
+// BlendFour takes them.
+WIDE_INLINE __m256i BlendEight(__m256i pixels, __m256i colorLanes, __m256i alphas)
+{
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+    __m256i alo = _mm256_unpacklo_epi32(alphas, alphas), ahi = _mm256_unpackhi_epi32(alphas, alphas);
+    __m256i lo = _mm256_unpacklo_epi8(pixels, zero), hi = _mm256_unpackhi_epi8(pixels, zero);
+    lo = _mm256_add_epi16(_mm256_mullo_epi16(colorLanes, alo),
+                          _mm256_mullo_epi16(lo, _mm256_sub_epi16(full, alo)));
+    hi = _mm256_add_epi16(_mm256_mullo_epi16(colorLanes, ahi),
+                          _mm256_mullo_epi16(hi, _mm256_sub_epi16(full, ahi)));
+    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+}
+
+// ScaledRingAlphas of each 128-bit half's four 32-bit lanes, in that half's 16-bit lanes 0 to
+// 3 (4 to 7 again), each pixel's twice (lanes 2k and 2k + 1, as BlendFour takes them), kept
+// where keep has its lane's bits set (lanes 0 to 3 of each half).
+WIDE_INLINE __m256i PairAlphas(__m256i e, __m256i reach8, __m256i keep, bool clampHigh)
+{
+    __m256i d = _mm256_srli_epi32(_mm256_abs_epi32(e), 16);
+    __m256i c = _mm256_max_epi16(_mm256_sub_epi16(reach8, _mm256_packs_epi32(d, d)),
+                                 _mm256_setzero_si256());
+    if (clampHigh)
+        c = _mm256_min_epi16(c, _mm256_set1_epi16(256));
+    c = _mm256_and_si256(c, keep);
+    return _mm256_unpacklo_epi16(c, c);
+}
+
+template <int H, bool REVERSED>
+__attribute__((target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame& f, int steps)
+{
+    const long long scale = f.scale;
+    int e0[8], j0[8];
+    for (int i = 0; i < 8; i++) {
+        long long j = (long long)w->j - H + i;
+        e0[i] = (int)((w->e + j * j - (long long)w->j * w->j) * scale);
+        j0[i] = (int)((2 * j - 1) * scale);
+    }
+    // H = 1: the window's lanes in e and fall; H = 2: in the wider E and F.
+    __m128i e = _mm_setr_epi32(e0[0], e0[1], e0[2], e0[3]);
+    __m128i fall = _mm_setr_epi32(j0[0], j0[1], j0[2], j0[3]);
+    __m256i E = _mm256_setr_epi32(e0[0], e0[1], e0[2], e0[3], e0[4], e0[5], e0[6], e0[7]);
+    __m256i F = _mm256_setr_epi32(j0[0], j0[1], j0[2], j0[3], j0[4], j0[5], j0[6], j0[7]);
+    __m128i stepE = _mm_set1_epi32((int)((2LL * w->a + 1) * scale));
+    const __m128i twice = _mm_set1_epi32((int)(2 * scale));
+    const __m256i colorLanes = _mm256_broadcastsi128_si256(f.colorLanes);
+    const __m256i reach8 = _mm256_broadcastsi128_si256(f.reach8);
+    // The window's pixels among each half's lanes 0 to 3: three of one place's run of four, or
+    // five of the run of eight (four in the first half, one in the second).
+    const __m256i keep = H == 1 ? _mm256_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0)
+                                : _mm256_setr_epi16(-1, -1, -1, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0);
+    uint32_t* const bits = f.bits;
+    const ptrdiff_t back = REVERSED ? 4 * ((2 * H + 4) / 4) - 1 - H : H;
+    int a = w->a, j = w->j;
+    long long below = w->below, da = w->da, dj = w->dj;
+    ptrdiff_t offset = w->offset;
+    const int aStop = (int)std::min<long long>((long long)a + steps, f.aWhole);
+    // The last place a pair may end on.
+    const int top = std::min(f.aHi, std::max(aStop, a));
+    RunEnd end;
+    for (;;) {
+        Prefetch(bits + offset + f.ahead);
+        bool drawn = false;
+        if (H == 1 && a < top) {
+            // The step to the pair's second place, taken only when the minor falls once.
+            long long dA = da + 8, t = below - dA, m = t >> 63;
+            long long b = t + (m & dj);
+            if (b >= 0) {
+                const ptrdiff_t next = offset + f.stepA + (m & f.stepJ);
+                const __m128i mask = _mm_set1_epi32((int)m);
+                const __m128i e1 = _mm_sub_epi32(_mm_add_epi32(e, stepE), _mm_and_si128(fall, mask));
+                Prefetch(bits + next + f.ahead);
+                __m256i alphas = PairAlphas(_mm256_inserti128_si256(_mm256_castsi128_si256(e), e1, 1),
+                                            reach8, keep, false);
+                if (REVERSED)
+                    alphas = _mm256_shuffle_epi32(alphas, 0x1B);
+                __m128i* p = (__m128i*)(bits + offset - back);
+                __m128i* q = (__m128i*)(bits + next - back);
+                __m256i px = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(p)),
+                                                     _mm_loadu_si128(q), 1);
+                px = BlendEight(px, colorLanes, alphas);
+                _mm_storeu_si128(p, _mm256_castsi256_si128(px));
+                _mm_storeu_si128(q, _mm256_extracti128_si256(px, 1));
+                a++;
+                da = dA;
+                below = b;
+                dj -= m & 8;
+                j += (int)m;
+                offset = next;
+                e = e1;
+                fall = _mm_sub_epi32(fall, _mm_and_si128(twice, mask));
+                stepE = _mm_add_epi32(stepE, twice);
+                drawn = true;
+            }
+        }
+        if (!drawn) {
+            __m256i alphas = PairAlphas(H == 1 ? _mm256_castsi128_si256(e) : E, reach8, keep, H > 1);
+            if (H == 1) {
+                if (REVERSED)
+                    alphas = _mm256_shuffle_epi32(alphas, 0x1B);
+                __m128i* p = (__m128i*)(bits + offset - back);
+                _mm_storeu_si128(p, BlendFour(_mm_loadu_si128(p), f.colorLanes,
+                                              _mm256_castsi256_si128(alphas)));
+            } else {
+                if (REVERSED)
+                    alphas = _mm256_permute4x64_epi64(_mm256_shuffle_epi32(alphas, 0x1B), 0x4E);
+                __m256i* p = (__m256i*)(bits + offset - back);
+                _mm256_storeu_si256(p, BlendEight(_mm256_loadu_si256(p), colorLanes, alphas));
+            }
+        }
+        if (a >= f.aHi) {
+            end = RunFinished;
+            break;
+        }
+        // WalkStep, with the lanes: the minor stays above zero in a whole window.
+        a++;
+        da += 8;
+        long long t = below - da;
+        long long m = t >> 63;
+        below = t + (m & dj);
+        dj -= m & 8;
+        j += (int)m;
+        offset += f.stepA + (m & f.stepJ);
+        if (H == 1) {
+            const __m128i mask = _mm_set1_epi32((int)m);
+            e = _mm_sub_epi32(_mm_add_epi32(e, stepE), _mm_and_si128(fall, mask));
+            fall = _mm_sub_epi32(fall, _mm_and_si128(twice, mask));
+        } else {
+            const __m256i mask = _mm256_set1_epi32((int)m);
+            E = _mm256_sub_epi32(_mm256_add_epi32(E, _mm256_broadcastsi128_si256(stepE)),
+                                 _mm256_and_si256(F, mask));
+            F = _mm256_sub_epi32(F, _mm256_and_si256(_mm256_broadcastsi128_si256(twice), mask));
+        }
+        stepE = _mm_add_epi32(stepE, twice);
+        if (below < 0) {
+            // The minor falls twice (at the diagonal): the walk's own step finishes it.
+            while (below < 0 && j > 0) {
+                --j;
+                below += 8LL * j;
+                offset += f.stepJ;
+            }
+            dj = 8LL * (j - 1);
+            end = RunStepped;
+            break;
+        }
+        if (a > aStop) {
+            end = RunStepped;
+            break;
+        }
+    }
+    w->a = a;
+    w->j = j;
+    w->below = below;
+    w->da = da;
+    w->dj = dj;
+    w->offset = offset;
+    w->e = (long long)a * a + (long long)j * j - f.r2;
+    return end;
+}
+#endif
+
+template <bool A_IS_U, int H, bool WIDE>
 WALK_INLINE void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk,
                   const Octant& o, const WalkLimits& l, double reach)
 {
@@ -1117,8 +1291,15 @@ WALK_INLINE void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, con
                 const int steps = std::min(EndSteps(start), EndSteps(finish));
                 // The window's pixels run leftwards as the minor grows along the sides, as
                 // a grows along the top and bottom.
-                RunEnd end = su > 0 ? RunWholeWindows<A_IS_U, H, false>(&w, frame, steps)
-                                    : RunWholeWindows<A_IS_U, H, true>(&w, frame, steps);
+                RunEnd end;
+#if defined(WIDE_WALK)
+                if constexpr (WIDE && !A_IS_U && H > 0)
+                    end = su > 0 ? RunSidesWide<H, false>(&w, frame, steps)
+                                 : RunSidesWide<H, true>(&w, frame, steps);
+                else
+#endif
+                    end = su > 0 ? RunWholeWindows<A_IS_U, H, false>(&w, frame, steps)
+                                 : RunWholeWindows<A_IS_U, H, true>(&w, frame, steps);
                 if (end == RunFinished)
                     break;
                 const long long stepped = w.a - a, falls = jc - w.j;
@@ -1162,6 +1343,7 @@ WALK_INLINE void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, con
     }
 }
 
+template <bool WIDE>
 WALK_INLINE void WalkSmoothAny(const GdiSurface& s, const GdiArcShape& shape,
                                const GdiArcWalk& walk)
 {
@@ -1172,19 +1354,19 @@ WALK_INLINE void WalkSmoothAny(const GdiSurface& s, const GdiArcShape& shape,
         return;
     if (shape.width == 1) {
         if (o.aIsU)
-            WalkSmoothIn<true, 1>(s, shape, walk, o, l, reach);
+            WalkSmoothIn<true, 1, WIDE>(s, shape, walk, o, l, reach);
         else
-            WalkSmoothIn<false, 1>(s, shape, walk, o, l, reach);
+            WalkSmoothIn<false, 1, WIDE>(s, shape, walk, o, l, reach);
     } else if (shape.width == 2) {
         if (o.aIsU)
-            WalkSmoothIn<true, 2>(s, shape, walk, o, l, reach);
+            WalkSmoothIn<true, 2, WIDE>(s, shape, walk, o, l, reach);
         else
-            WalkSmoothIn<false, 2>(s, shape, walk, o, l, reach);
+            WalkSmoothIn<false, 2, WIDE>(s, shape, walk, o, l, reach);
     } else {
         if (o.aIsU)
-            WalkSmoothIn<true, 0>(s, shape, walk, o, l, reach);
+            WalkSmoothIn<true, 0, WIDE>(s, shape, walk, o, l, reach);
         else
-            WalkSmoothIn<false, 0>(s, shape, walk, o, l, reach);
+            WalkSmoothIn<false, 0, WIDE>(s, shape, walk, o, l, reach);
     }
 }
 
@@ -1193,7 +1375,7 @@ WALK_INLINE void WalkSmoothAny(const GdiSurface& s, const GdiArcShape& shape,
 // fewer copies between them), chosen when the processor is known; the pictures are the same.
 void WalkSmoothBaseline(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk)
 {
-    WalkSmoothAny(s, shape, walk);
+    WalkSmoothAny<false>(s, shape, walk);
 }
 
 bool allowWide = true;
@@ -1202,7 +1384,7 @@ bool allowWide = true;
 __attribute__((target("avx2"))) void WalkSmoothWide(const GdiSurface& s, const GdiArcShape& shape,
                                                     const GdiArcWalk& walk)
 {
-    WalkSmoothAny(s, shape, walk);
+    WalkSmoothAny<true>(s, shape, walk);
 }
 
 void WalkSmooth(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk& walk)
