@@ -58,6 +58,10 @@ static HDC NewContext(ContextKind kind)
     dc->fast = false;
     dc->painter = nullptr;
     dc->font = nullptr;
+    dc->tracked = false;
+    dc->eraseWaits = false;
+    dc->releasing = false;
+    dc->erase = 0;
     return dc;
 }
 
@@ -266,10 +270,42 @@ HDC GdiCreateImageContext(QImage* target, const QRect& clip)
     return dc;
 }
 
+// Whether a paint context serves: the fast path, and a clip whose edges lie on whole device
+// pixels, which an erase of the device pixels it covers then fills exactly as QPainter does.
+static bool PaintContextServes(const QImage* target, const QRect& clip)
+{
+    if (!target || target->isNull() || Gdi().renderer != GdiRendererFast || !FastPathServes(target))
+        return false;
+    const double scale = target->devicePixelRatio();
+    for (int edge : {clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1}) {
+        const double device = edge * scale;
+        if (std::fabs(device - std::round(device)) > 1e-9)
+            return false;
+    }
+    return true;
+}
+
+HDC GdiCreatePaintContext(QImage* target, const QRect& clip, QRgb erase)
+{
+    if (!PaintContextServes(target, clip))
+        return nullptr;
+    HDC dc = GdiCreateImageContext(target, clip);
+    if (dc && !dc->fast) {
+        GdiReleaseContext(dc);
+        return nullptr;
+    }
+    if (dc)
+        BeginTrackedPaint(dc, 0xFF000000u | erase);
+    return dc;
+}
+
 void GdiReleaseContext(HDC dc)
 {
     if (!dc)
         return;
+    dc->releasing = true;
+    if (!dc->fast && dc->target)
+        ForgetPicture(dc->target);
     EndImagePainting(dc);
     DisplayList& spare = Gdi().spareList;
     if (dc->fast && dc->list.commands.capacity() > spare.commands.capacity()) {

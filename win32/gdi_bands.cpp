@@ -102,6 +102,14 @@ static void DrawArcHere(const PaintView& v, const GdiSurface& s, const Command& 
     DrawArcWalks(s, shape, walks, count);
 }
 
+void DrawCommandIn(const PaintView& v, const GdiSurface& s, const Command& c)
+{
+    if (c.type == CommandArc)
+        DrawArcHere(v, s, c, v.antialias);
+    else
+        DrawCommand(v, s, c, 0, v.antialias);
+}
+
 // How far ahead drawing asks for the commands it will draw, and for their arcs' plans: an
 // arc's walks sweep through the image's memory, and without the requests each next command
 // and plan waited for its line of memory (a tenth of the drawing on two threads).
@@ -491,7 +499,7 @@ static void PlanChunkAtRelease(void* context, int job)
     PlanChunk(v, v.which[job], v.antialias, v.costs);
 }
 
-static PaintView ViewOf(HDC dc, size_t count)
+PaintView ViewOf(HDC dc, size_t count)
 {
     DisplayList& list = dc->list;
     PaintView v = {};
@@ -628,7 +636,8 @@ void ChunkRecorded(HDC dc)
     }
     PlanChunkLists& chunk = list.chunks[full - 1];
     chunk.wantAntialias = PaintsAntialiased(dc);
-    chunk.settled = !dc->automatic || !chunk.wantAntialias;
+    // A paint that may redraw only its change draws nothing before it has compared.
+    chunk.settled = (!dc->automatic || !chunk.wantAntialias) && !dc->eraseWaits;
     chunk.wantCosts = !chunk.settled && MostBands(dc->clip.height()) > 1;
     gdi.fullEarly.store(full, std::memory_order_release);
     gdi.pool.Ready(full - gdi.early.base);
@@ -636,11 +645,17 @@ void ChunkRecorded(HDC dc)
 
 void FlushCommands(HDC dc)
 {
-    if (!dc->fast || dc->commands.empty())
+    if (!dc->fast)
         return;
     // The pool serves one run at a time: the early work of this paint, or of another
     // context's, ends here.
     StopEarlyPaint();
+    if (DrawDamage(dc))
+        return;
+    if (dc->commands.empty()) {
+        KeepPicture(dc);
+        return;
+    }
     const int top = dc->clip.top(), bottom = dc->clip.bottom() + 1;
     using Clock = std::chrono::steady_clock;
     Clock::time_point t0 = Clock::now();
@@ -697,7 +712,7 @@ void FlushCommands(HDC dc)
     times.sorted = !list.oneBand;
     times.slowestBandMs = *std::max_element(list.bandMs.begin(), list.bandMs.end());
     times.fastestBandMs = *std::min_element(list.bandMs.begin(), list.bandMs.end());
-    list.Clear();
+    KeepPicture(dc);
 }
 
 GdiReleaseTimes GdiLastReleaseTimes(void)

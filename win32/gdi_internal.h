@@ -7,6 +7,7 @@
 //   gdi_commands.cpp   the fast path's command list: one bounded command per drawing call
 //   gdi_antialias.cpp  a command's drawing cost, and the automatic antialiasing choice
 //   gdi_bands.cpp      release: arcs planned, bands placed by cost, the bands drawn
+//   gdi_damage.cpp     a paint's picture kept for the next, which redraws only what changed
 //   gdi_pool.cpp       the threads that plan and draw the bands
 //   gdi_raster.cpp     the rasteriser: lines, arcs and ellipses into 32-bit pixels
 //   gdi_ring.cpp       arcs at screen scales other than 1, drawn row by row
@@ -232,6 +233,11 @@ struct HDC__ {
     std::vector<Command>& commands = list.commands;
     std::vector<RowSpan>& rows = list.rows;
     GdiFontCache* font;
+    // A paint that erases its clip first and keeps its picture for the next (gdi_damage.cpp).
+    bool tracked;      // its list is kept as the image's picture at release
+    bool eraseWaits;   // the erase is left to release, which may redraw only the change
+    bool releasing;    // the flush is the context's last
+    uint32_t erase;    // the erase's colour, 0xFFRRGGBB
 };
 
 // Automatic by default: the largest graph's antialiased repaint takes more than one 16 ms
@@ -323,6 +329,22 @@ void FlushCommands(HDC dc);
 // calls go on.
 void GrowList(HDC dc, size_t moreChars);
 void ChunkRecorded(HDC dc);
+
+// Planning and drawing outside the bands (gdi_bands.cpp): what they read of a context's
+// list, and one command of it drawn into a surface on its own, an arc planned there.
+PaintView ViewOf(HDC dc, size_t count);
+void DrawCommandIn(const PaintView& v, const GdiSurface& s, const Command& c);
+
+// Kept pictures (gdi_damage.cpp). BeginTrackedPaint starts a paint that erases its clip
+// with erase (0xFFRRGGBB): at once, or at release when the image holds a picture to compare
+// with. At release DrawDamage erases and redraws only the change and keeps the picture,
+// returning true, or erases the whole clip (when that waited) for the whole drawing, which
+// then calls KeepPicture; KeepPicture clears the list, keeping it as the image's picture
+// when the paint is tracked. ForgetPicture: another writer changes the image.
+void BeginTrackedPaint(HDC dc, uint32_t erase);
+bool DrawDamage(HDC dc);
+void KeepPicture(HDC dc);
+void ForgetPicture(const QImage* image);
 
 // The QPainter path (gdi_qpainter.cpp): each call drawn at once into the context's image.
 void PainterBegin(HDC dc);

@@ -84,6 +84,12 @@ void GdiSetBandCount(int bands);             // 0: chosen from the threads and t
 // drawing them; with the slowest and the fastest band's own drawing, the bands' number,
 // and the shares of the chunks of commands planned, and of the commands drawn, while the
 // calls were still being recorded.
+// A paint begun by BeginPaint (GdiCreatePaintContext) keeps its picture for the next paint
+// of the same image, which then draws only the tiles its differences touch, or is drawn
+// whole: untracked (another kind of context, or tracking off), no picture to compare with
+// (the first paint, another writer in between, a new size, clip, erase or mode), or too
+// different (many or large changes, a changed text whose ink leaves its cells).
+enum GdiRedraw { GdiRedrawUntracked, GdiRedrawNoPicture, GdiRedrawDifferent, GdiRedrawPartial };
 struct GdiReleaseTimes {
     double planMs, bandsMs, drawMs;
     double slowestBandMs, fastestBandMs;
@@ -91,6 +97,11 @@ struct GdiReleaseTimes {
     bool sorted;   // the commands were sorted into bands by their rows (else one band drew
                    // them as recorded, each arc planned where drawn when none was before)
     double plannedEarly, drawnEarly;
+    // How it was drawn, the share of the clip's pixels redrawn and in how many rectangles
+    // (a partial redraw's planMs is its comparison, its drawMs the erase and drawing).
+    GdiRedraw redraw;
+    double redrawnShare;
+    int damageRects;
 };
 GdiReleaseTimes GdiLastReleaseTimes(void);
 // With two threads or more a helper plans each full chunk of commands while the calls are
@@ -98,6 +109,9 @@ GdiReleaseTimes GdiLastReleaseTimes(void);
 // is. On, release first has every full chunk planned and drawn that way, what the helper
 // has not reached by the releasing thread (for tests of that drawing).
 void GdiFinishEarlyPaint(bool on);
+// Kept pictures on (the default) or off: off, every paint is drawn whole and nothing is
+// kept (the benchmarks of a whole repaint).
+void GdiSetDamageTracking(bool on);
 // Whether the context's paint is drawn antialiased: forced, or in the automatic mode as
 // chosen from its calls so far; and the estimate that choice is made from.
 bool GdiPaintsAntialiased(HDC dc);

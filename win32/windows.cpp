@@ -497,7 +497,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 }
 
 // Takes the update region (so that invalidations while painting make a new one), erases it
-// with the class brush when an erase is pending, and opens a context on the client image.
+// with the class brush when an erase is pending (one rectangle through the GDI part's paint
+// context, which keeps the picture), and opens a context on the client image.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
 {
     LayerWindow* window = LookUpWindow(hwnd);
@@ -509,13 +510,19 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     window->update = QRegion();
     window->erase = false;
     QRgb colour;
-    if (erase && !region.isEmpty() && ClassBrushColour(window->windowClass, &colour)) {
+    erase = erase && !region.isEmpty() && ClassBrushColour(window->windowClass, &colour);
+    QRect bounds = region.boundingRect();
+    // The erase of one rectangle is the GDI part's, which can then redraw only what changed.
+    HDC dc = erase && region.rectCount() == 1
+                 ? GdiCreatePaintContext(&window->client, bounds, colour)
+                 : nullptr;
+    if (!dc && erase) {
         QPainter painter(&window->client);
         for (const QRect& r : region)
             painter.fillRect(r, QColor(colour));
     }
-    QRect bounds = region.boundingRect();
-    HDC dc = GdiCreateImageContext(&window->client, bounds);
+    if (!dc)
+        dc = GdiCreateImageContext(&window->client, bounds);
     if (!dc)
         return nullptr;
     memset(ps, 0, sizeof *ps);

@@ -104,9 +104,12 @@ static bool MoveToScale(HWND window, double scale)
 // antialiased: 0 aliased, 1 antialiased, -1 the layer's automatic choice (its default).
 // renderer: the layer's fast path, or QPainter drawing each call at once, the plain way
 // whose time in the same run shows how fast the machine was.
-// change, when given, alters the graph before each repaint.
+// change, when given, alters the graph before each repaint. tracking: the layer keeps each
+// picture and redraws only what changed; off, every repaint is drawn whole, as the figures
+// of a whole repaint must be.
 static void Repaint(benchmark::State& state, int antialiased, bool (*load)(void),
-                    GdiRenderer renderer = GdiRendererFast, void (*change)(void) = nullptr)
+                    GdiRenderer renderer = GdiRendererFast, void (*change)(void) = nullptr,
+                    bool tracking = false)
 {
     HWND window = OpenWindow();
     const double scale = state.range(0) / 100.0;
@@ -123,10 +126,14 @@ static void Repaint(benchmark::State& state, int antialiased, bool (*load)(void)
     else
         W32SetAntialiasing(antialiased ? TRUE : FALSE);
     GdiSetRenderer(renderer);
+    GdiSetDamageTracking(tracking);
+    W32RepaintNow(window);   // the picture the first change is made to
     // Of each repaint, the layer's release (planning what is left, placing the bands and
     // drawing them) and the share drawn while the program made its calls; the rest of the
     // time is the program's own work and the recording of its calls on the window thread.
-    double releasing = 0, drawn = 0;
+    // With tracking, the shares of repaints redrawn in part and of the pixels redrawn.
+    // A partial redraw's release is its comparison and its drawing.
+    double releasing = 0, drawn = 0, partial = 0, redrawn = 0, comparing = 0, redrawing = 0;
     for (auto _ : state) {
         if (change)
             change();
@@ -134,11 +141,25 @@ static void Repaint(benchmark::State& state, int antialiased, bool (*load)(void)
         const GdiReleaseTimes times = GdiLastReleaseTimes();
         releasing += times.planMs + times.bandsMs + times.drawMs;
         drawn += times.drawnEarly;
+        partial += times.redraw == GdiRedrawPartial ? 1 : 0;
+        redrawn += times.redrawnShare;
+        if (times.redraw == GdiRedrawPartial) {
+            comparing += times.planMs;
+            redrawing += times.drawMs;
+        }
     }
     GdiSetRenderer(GdiRendererFast);
+    GdiSetDamageTracking(true);
     if (state.iterations() > 0 && renderer == GdiRendererFast) {
-        state.counters["release_ms"] = releasing / (double)state.iterations();
-        state.counters["drawn_early"] = drawn / (double)state.iterations();
+        const double n = (double)state.iterations();
+        state.counters["release_ms"] = releasing / n;
+        state.counters["drawn_early"] = drawn / n;
+        if (tracking) {
+            state.counters["partial"] = partial / n;
+            state.counters["redrawn"] = redrawn / n;
+            state.counters["compare_ms"] = partial > 0 ? comparing / partial : 0.0;
+            state.counters["redraw_ms"] = partial > 0 ? redrawing / partial : 0.0;
+        }
     }
     state.counters["arcs"] = Graph.arcCount;
 }
@@ -170,6 +191,53 @@ static void BM_FullRepaintQPainter(benchmark::State& state)
 {
     Repaint(state, 0, LoadCompleteGraph, GdiRendererQPainter);
 }
+
+// One edit between repaints of the largest graph, in the automatic mode, with tracking on
+// (argument 1) and off (0, the whole repaint it is measured against): a vertex selected and
+// unselected in turn, as the first press of an arc's or a move's does; a vertex moved a
+// pixel to the right and back; an arc taken away and put back.
+static const int EDITED_VERTEX = 40;
+static void SelectOneVertex(void)
+{
+    Graph.firstSelected = Graph.firstSelected ? 0 : EDITED_VERTEX;
+}
+static void MoveOneVertex(void)
+{
+    static int step = 1;
+    Graph.posX[EDITED_VERTEX] += step;
+    step = -step;
+}
+static void RemoveOneArc(void)
+{
+    static int kept = 0;
+    int& cost = Graph.cost[EDITED_VERTEX][EDITED_VERTEX + 7];
+    if (kept) {
+        cost = kept;
+        kept = 0;
+        Graph.arcCount++;
+    } else {
+        kept = cost;
+        cost = NO_ARC;
+        Graph.arcCount--;
+    }
+}
+static void BM_SelectOneVertex(benchmark::State& state)
+{
+    Repaint(state, -1, LoadCompleteGraph, GdiRendererFast, SelectOneVertex, state.range(1) != 0);
+    Graph.firstSelected = 0;
+}
+static void BM_MoveOneVertex(benchmark::State& state)
+{
+    Repaint(state, -1, LoadCompleteGraph, GdiRendererFast, MoveOneVertex, state.range(1) != 0);
+}
+static void BM_AddOneArc(benchmark::State& state)
+{
+    Repaint(state, -1, LoadCompleteGraph, GdiRendererFast, RemoveOneArc, state.range(1) != 0);
+}
+BENCHMARK(BM_SelectOneVertex)->Args({100, 1})->Args({100, 0})->Args({200, 1})->Args({200, 0})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MoveOneVertex)->Args({100, 1})->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AddOneArc)->Args({100, 1})->Args({100, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRepaintAntialiased)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -52,6 +52,9 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
 {
     GdiSetRenderer(renderer);
     GdiSetThreadCount(threads);
+    // Every repaint whole: no picture kept to compare with (these plain image contexts keep
+    // none; the switch says so should they ever).
+    GdiSetDamageTracking(false);
     if (const char* bands = std::getenv("GDI_BENCH_BANDS"))
         GdiSetBandCount(std::atoi(bands));
     if (smoothing == Automatic)
@@ -118,6 +121,7 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
     state.counters["antialiased"] = smooth ? 1 : 0;
     GdiSetThreadCount(0);
     GdiSetRenderer(GdiRendererFast);
+    GdiSetDamageTracking(true);
     W32SetAntialiasingAuto();
 }
 

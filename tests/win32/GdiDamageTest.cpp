@@ -1,0 +1,458 @@
+// Repaints that redraw only what changed: after each edit of a graph, the image painted
+// through a paint context (which keeps its picture and compares the next paint's list with
+// it) must equal, pixel for pixel, a whole repaint of the same calls on a fresh image, erased
+// as BeginPaint used to erase, with QPainter; and whatever could leave the kept picture stale
+// must make the paint whole.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/GdiGraphCalls.h"
+#include "tests/win32/GdiTestSupport.h"
+#include "tests/win32/PixelDifference.h"
+#include "win32/gdi.h"
+#include "win32/win32_testing.h"
+
+namespace {
+
+class GdiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "gdi_damage_test";
+        static char* argv[] = {name, nullptr};
+        W32Init(&argc, argv);
+    }
+};
+const ::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new GdiEnvironment);
+
+// A graph as the program paints it: vertices with their marks, arcs with their costs.
+struct SceneArc {
+    int tail, head, cost;
+};
+struct Scene {
+    int n = 0;
+    int x[100] = {}, y[100] = {};
+    int mark[100] = {};   // 0 none, 1 red, 2 green, 3 azure
+    std::vector<SceneArc> arcs;
+    bool empty = false;   // a paint that makes no call at all
+};
+
+// n vertices on a circle of the given centre and radius.
+Scene CircleScene(int n, int cx, int cy, int radius)
+{
+    Scene s;
+    s.n = n;
+    const double pi = 3.141592653589793;
+    for (int k = 1; k <= n; k++) {
+        const double angle = 2.0 * pi * (k - 1) / n;
+        s.x[k] = (int)(cx + radius * std::cos(angle));
+        s.y[k] = (int)(cy - radius * std::sin(angle));
+    }
+    return s;
+}
+
+// Ten vertices, each with an arc to the next and to the third after it; ten-digit costs.
+Scene SparseScene()
+{
+    Scene s = CircleScene(10, 300, 300, 250);
+    int cost = 1000000000;
+    for (int i = 1; i <= 10; i++) {
+        s.arcs.push_back({i, i % 10 + 1, cost++});
+        s.arcs.push_back({i, (i + 2) % 10 + 1, cost++});
+    }
+    return s;
+}
+
+Scene CompleteScene(int n)
+{
+    Scene s = CircleScene(n, 300, 300, 270);
+    int cost = 1000000000;
+    for (int i = 1; i <= n; i++)
+        for (int k = 1; k <= n; k++)
+            if (i != k)
+                s.arcs.push_back({i, k, cost++});
+    return s;
+}
+
+const GraphTools& Tools()
+{
+    static GraphTools tools = MakeGraphTools();
+    return tools;
+}
+
+// The calls of one paint in the painting's order: the red separator, each arc's body, tip and
+// red cost, then each vertex's disc in its mark's colour and its number.
+void PaintScene(HDC dc, const Scene& s)
+{
+    if (s.empty)
+        return;
+    const GraphTools& tools = Tools();
+    HGDIOBJ kept = SelectObject(dc, tools.arrowPen);
+    MoveToEx(dc, 770, 10, nullptr);
+    LineTo(dc, 770, 593);
+    SelectObject(dc, kept);
+    for (const SceneArc& arc : s.arcs) {
+        GraphArcCall a;
+        EquilateralArc(s.x[arc.tail], s.y[arc.tail], s.x[arc.head], s.y[arc.head], &a);
+        MoveToEx(dc, s.x[arc.tail], s.y[arc.tail], nullptr);
+        AngleArc(dc, a.circleX, a.circleY, a.radius, (float)a.startAngle, (float)a.bodySweep);
+        HGDIOBJ pen = SelectObject(dc, tools.arrowPen);
+        AngleArc(dc, a.circleX, a.circleY, a.radius, (float)a.tipStart, (float)a.tipSweep);
+        SelectObject(dc, pen);
+        char label[16];
+        const int length = std::snprintf(label, sizeof label, "%d", arc.cost);
+        SetTextColor(dc, 0x000000FF);
+        TextOutA(dc, a.labelX, a.labelY, label, length);
+        SetTextColor(dc, 0x00000000);
+    }
+    for (int v = 1; v <= s.n; v++) {
+        const int mark = s.mark[v];
+        HGDIOBJ brush = nullptr;
+        if (mark >= 1 && mark <= 3) {
+            brush = SelectObject(dc, tools.marks[mark - 1]);
+            SetBkColor(dc, tools.markColors[mark - 1]);
+        }
+        Ellipse(dc, s.x[v] - 12, s.y[v] - 12, s.x[v] + 12, s.y[v] + 12);
+        char text[4];
+        const int length = std::snprintf(text, sizeof text, "%d", v);
+        TextOutA(dc, s.x[v] - 8, s.y[v] - 8, text, length);
+        if (brush) {
+            SelectObject(dc, brush);
+            SetBkColor(dc, 0x00FFFFFF);
+        }
+    }
+}
+
+const QRgb GREY = qRgb(200, 200, 200), UNDER = qRgb(40, 90, 160);
+const int WIDTH = 994, HEIGHT = 630;   // whole device pixels at 1.5 too
+const QRect CLIENT(0, 0, WIDTH, HEIGHT);
+
+// How the paints of a case are made.
+struct Setting {
+    const char* name;
+    Smoothing smoothing;
+    double ratio;
+    int threads, bands;
+    bool finishEarly;   // the helper plans (and may draw) every chunk before release
+};
+
+void Apply(const Setting& setting)
+{
+    GdiSetRenderer(GdiRendererFast);
+    GdiSetThreadCount(setting.threads);
+    GdiSetBandCount(setting.bands);
+    GdiFinishEarlyPaint(setting.finishEarly);
+    if (setting.smoothing == Automatic)
+        W32SetAntialiasingAuto();
+    else
+        W32SetAntialiasing(setting.smoothing == Antialiased ? TRUE : FALSE);
+}
+
+QImage NewImage(double ratio, QRgb fill = UNDER, int width = WIDTH, int height = HEIGHT)
+{
+    QImage image((int)std::ceil(width * ratio), (int)std::ceil(height * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(fill);
+    return image;
+}
+
+// One paint as BeginPaint makes it: erased with grey, kept for the next. Returns how the
+// release drew it.
+GdiReleaseTimes PaintTracked(QImage* image, const Scene& s, const QRect& clip = CLIENT, QRgb erase = GREY)
+{
+    HDC dc = GdiCreatePaintContext(image, clip, erase);
+    EXPECT_NE(dc, nullptr);
+    if (!dc)
+        return {};
+    PaintScene(dc, s);
+    GdiReleaseContext(dc);
+    return GdiLastReleaseTimes();
+}
+
+// The same paint drawn whole the plain way: the clip erased with QPainter, then every call.
+void PaintWhole(QImage* image, const Scene& s, const QRect& clip = CLIENT, QRgb erase = GREY)
+{
+    {
+        QPainter painter(image);
+        painter.fillRect(clip, QColor(erase));
+    }
+    HDC dc = GdiCreateImageContext(image, clip);
+    PaintScene(dc, s);
+    GdiReleaseContext(dc);
+}
+
+// The first pixel where two images differ, or an empty text.
+std::string Difference(const QImage& got, const QImage& want)
+{
+    if (got.size() != want.size())
+        return "sizes differ";
+    std::vector<uint32_t> a(got.width() * got.height()), b(a.size());
+    for (int y = 0; y < got.height(); y++) {
+        std::memcpy(a.data() + (size_t)y * got.width(), got.constScanLine(y), got.width() * 4);
+        std::memcpy(b.data() + (size_t)y * got.width(), want.constScanLine(y), got.width() * 4);
+    }
+    return FirstPixelDifference(a, b, got.width(), got.height());
+}
+
+enum Expect { Partial, Whole, Either };
+
+// One step of a sequence: an edit of the scene, the clip the paint takes, how it must be drawn.
+struct Step {
+    const char* what;
+    std::function<void(Scene&)> edit;
+    Expect expect;
+    QRect clip = CLIENT;
+};
+
+// Runs the steps from the scene on one image and checks each picture against a whole repaint
+// of a fresh image that went through the same clips (the pixels outside a clip are the last
+// ones a paint left there).
+void RunSequence(const Setting& setting, Scene scene, const std::vector<Step>& steps)
+{
+    Apply(setting);
+    QImage image = NewImage(setting.ratio), want = NewImage(setting.ratio);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(setting.name) + ": " + step.what);
+        step.edit(scene);
+        const GdiReleaseTimes times = PaintTracked(&image, scene, step.clip);
+        PaintWhole(&want, scene, step.clip);
+        ASSERT_EQ(Difference(image, want), "");
+        if (step.expect == Partial) {
+            EXPECT_EQ(times.redraw, GdiRedrawPartial);
+            EXPECT_LT(times.redrawnShare, 0.3);
+        } else if (step.expect == Whole) {
+            EXPECT_NE(times.redraw, GdiRedrawPartial);
+        }
+    }
+    RestoreGdiDefaults();
+}
+
+const Setting SETTINGS[] = {
+    {"aliased, 1, one thread", Aliased, 1.0, 1, 0, false},
+    {"antialiased, 1, one thread", Antialiased, 1.0, 1, 0, false},
+    {"automatic, 1, four threads in three bands", Automatic, 1.0, 4, 3, false},
+    {"aliased, 1, two threads finishing early", Aliased, 1.0, 2, 0, true},
+    {"aliased, 2, two threads", Aliased, 2.0, 2, 0, false},
+    {"antialiased, 2, four threads in three bands", Antialiased, 2.0, 4, 3, true},
+    {"automatic, 2, one thread", Automatic, 2.0, 1, 0, false},
+    {"automatic, 1.5, two threads", Automatic, 1.5, 2, 0, false},
+};
+
+void Nothing(Scene&) {}
+
+const QRect PART(40, 60, 500, 420);   // a clip whose edges are whole device pixels at 1.5 too
+
+}  // namespace
+
+TEST(GdiDamage, EditsOfAGraphRepaintAsWholeRepaintsDo)
+{
+    const std::vector<Step> steps = {
+        {"the first paint", Nothing, Whole},
+        {"the same picture again", Nothing, Partial},
+        {"a vertex turned red", [](Scene& s) { s.mark[3] = 1; }, Partial},
+        {"the vertex turned azure", [](Scene& s) { s.mark[3] = 3; }, Partial},
+        {"the vertex unmarked", [](Scene& s) { s.mark[3] = 0; }, Partial},
+        {"a vertex moved a pixel", [](Scene& s) { s.x[5]++; }, Partial},
+        {"the vertex moved a pixel down", [](Scene& s) { s.y[5]++; }, Partial},
+        {"the vertex moved far", [](Scene& s) { s.x[5] -= 150; s.y[5] += 80; }, Either},
+        {"an arc added", [](Scene& s) { s.arcs.push_back({2, 7, 55}); }, Partial},
+        {"an arc removed", [](Scene& s) { s.arcs.erase(s.arcs.begin() + 3); }, Partial},
+        {"an arc inserted among the others", [](Scene& s) { s.arcs.insert(s.arcs.begin() + 5, {9, 4, 1234567}); },
+         Partial},
+        {"a cost one digit shorter", [](Scene& s) { s.arcs[6].cost = 100000000; }, Partial},
+        {"two vertices marked at once", [](Scene& s) { s.mark[1] = 2; s.mark[8] = 1; }, Partial},
+        {"a completely different picture", [](Scene& s) { s = CompleteScene(12); }, Whole},
+        {"back to the graph", [](Scene& s) { s = SparseScene(); }, Whole},
+        {"an empty paint", [](Scene& s) { s.empty = true; }, Either},
+        {"the graph after the empty paint", [](Scene& s) { s.empty = false; }, Either},
+        {"a smaller clip", Nothing, Whole, PART},
+        {"a vertex marked in the smaller clip", [](Scene& s) { s.mark[4] = 1; }, Partial, PART},
+        {"the whole client again", Nothing, Whole},
+        {"a vertex marked in the whole client", [](Scene& s) { s.mark[4] = 0; }, Partial},
+    };
+    for (const Setting& setting : SETTINGS)
+        RunSequence(setting, SparseScene(), steps);
+}
+
+// The largest graph: a selected vertex and a changed cost redraw a few tiles of it.
+TEST(GdiDamage, TheLargestGraphRedrawsASelectionOrACostInAFewTiles)
+{
+    const std::vector<Step> steps = {
+        {"the first paint", Nothing, Whole},
+        {"a vertex selected", [](Scene& s) { s.mark[40] = 1; }, Partial},
+        {"a cost changed", [](Scene& s) { s.arcs[4000].cost = 7; }, Partial},
+        {"the vertex unselected", [](Scene& s) { s.mark[40] = 0; }, Partial},
+    };
+    const Setting settings[] = {
+        {"automatic (aliased), 1, two threads", Automatic, 1.0, 2, 0, false},
+        {"antialiased, 1, one thread", Antialiased, 1.0, 1, 0, false},
+        {"automatic (aliased), 2, two threads", Automatic, 2.0, 2, 0, false},
+    };
+    for (const Setting& setting : settings)
+        RunSequence(setting, CompleteScene(99), steps);
+}
+
+namespace {
+
+// What may happen to the image, or the paint, between a paint and the next.
+struct Interference {
+    const char* what;
+    std::function<void(QImage*)> between;
+    QRgb erase = GREY;
+    Smoothing smoothing = Aliased;
+};
+
+}  // namespace
+
+// Whatever else touches the image, or a paint that is not comparable, makes the next paint
+// whole; the one after it may again redraw in part.
+TEST(GdiDamage, AnotherWriterOrAnotherKindOfPaintMakesTheNextPaintWhole)
+{
+    const Interference cases[] = {
+        {"a pixel set inside the clip", [](QImage* image) { image->setPixel(700, 500, qRgb(1, 2, 3)); }},
+        {"QPainter drawing inside the clip",
+         [](QImage* image) {
+             QPainter painter(image);
+             painter.fillRect(QRect(650, 450, 30, 30), Qt::magenta);
+         }},
+        {"the image filled", [](QImage* image) { image->fill(Qt::yellow); }},
+        {"a plain context drawing",
+         [](QImage* image) {
+             HDC dc = GdiCreateImageContext(image, CLIENT);
+             MoveToEx(dc, 600, 600, nullptr);
+             LineTo(dc, 700, 610);
+             GdiReleaseContext(dc);
+         }},
+        {"a QPainter-path context drawing",
+         [](QImage* image) {
+             GdiSetRenderer(GdiRendererQPainter);
+             HDC dc = GdiCreateImageContext(image, CLIENT);
+             Ellipse(dc, 600, 500, 640, 540);
+             GdiReleaseContext(dc);
+             GdiSetRenderer(GdiRendererFast);
+         }},
+        {"the image resized", [](QImage* image) { *image = NewImage(1.0, UNDER, WIDTH + 10, HEIGHT); }},
+        {"the image replaced by one of the same size", [](QImage* image) { *image = NewImage(1.0, Qt::cyan); }},
+        {"another erase colour", [](QImage*) {}, qRgb(255, 255, 255)},
+        {"antialiasing turned on", [](QImage*) {}, GREY, Antialiased},
+    };
+    for (const Interference& c : cases) {
+        SCOPED_TRACE(c.what);
+        Apply({"", Aliased, 1.0, 2, 0, false});
+        Scene scene = SparseScene();
+        QImage image = NewImage(1.0);
+        PaintTracked(&image, scene);
+        c.between(&image);
+        QImage want = image.copy();
+        if (c.smoothing == Antialiased)
+            W32SetAntialiasing(TRUE);
+        scene.mark[2] = 1;
+        const GdiReleaseTimes times = PaintTracked(&image, scene, CLIENT, c.erase);
+        PaintWhole(&want, scene, CLIENT, c.erase);
+        EXPECT_NE(times.redraw, GdiRedrawPartial);
+        ASSERT_EQ(Difference(image, want), "");
+        scene.mark[2] = 0;
+        EXPECT_EQ(PaintTracked(&image, scene, CLIENT, c.erase).redraw, GdiRedrawPartial);
+        PaintWhole(&want, scene, CLIENT, c.erase);
+        EXPECT_EQ(Difference(image, want), "");
+    }
+    RestoreGdiDefaults();
+}
+
+// A pixel read in the middle of a paint draws what was called so far: the image then holds
+// more than one list, and the next paint is whole.
+TEST(GdiDamage, APixelReadInTheMiddleOfAPaintMakesTheNextPaintWhole)
+{
+    Apply({"", Antialiased, 1.0, 1, 0, false});
+    Scene scene = SparseScene();
+    QImage image = NewImage(1.0), want = NewImage(1.0);
+    PaintTracked(&image, scene);
+    scene.mark[6] = 2;
+    HDC dc = GdiCreatePaintContext(&image, CLIENT, GREY);
+    ASSERT_NE(dc, nullptr);
+    PaintScene(dc, scene);
+    EXPECT_EQ(W32GetPixel(dc, 5, 5), 0x00C8C8C8u);   // erased, with all that came before
+    Ellipse(dc, 600, 500, 640, 540);
+    GdiReleaseContext(dc);
+    {
+        PaintWhole(&want, scene);
+        HDC plain = GdiCreateImageContext(&want, CLIENT);
+        Ellipse(plain, 600, 500, 640, 540);
+        GdiReleaseContext(plain);
+    }
+    ASSERT_EQ(Difference(image, want), "");
+    scene.mark[6] = 0;
+    EXPECT_NE(PaintTracked(&image, scene).redraw, GdiRedrawPartial);
+    PaintWhole(&want, scene);
+    EXPECT_EQ(Difference(image, want), "");
+    RestoreGdiDefaults();
+}
+
+// Each image keeps its own picture: paints of two images in turn, each of another graph,
+// redraw in part.
+TEST(GdiDamage, TwoImagesPaintedInTurnKeepTheirOwnPictures)
+{
+    Apply({"", Aliased, 1.0, 1, 0, false});
+    Scene scenes[2] = {SparseScene(), CompleteScene(9)};
+    QImage images[2] = {NewImage(1.0), NewImage(1.0)}, wants[2] = {NewImage(1.0), NewImage(1.0)};
+    for (int round = 0; round < 3; round++)
+        for (int k = 0; k < 2; k++) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", image " + std::to_string(k));
+            scenes[k].mark[1 + round] = 1;
+            const GdiReleaseTimes times = PaintTracked(&images[k], scenes[k]);
+            EXPECT_EQ(times.redraw == GdiRedrawPartial, round > 0);
+            PaintWhole(&wants[k], scenes[k]);
+            EXPECT_EQ(Difference(images[k], wants[k]), "");
+        }
+    RestoreGdiDefaults();
+}
+
+// With tracking off every paint is whole and nothing is kept; on again, the first paint is
+// whole and the next ones may be partial.
+TEST(GdiDamage, TrackingOffDrawsEveryPaintWhole)
+{
+    Apply({"", Aliased, 1.0, 1, 0, false});
+    Scene scene = SparseScene();
+    QImage image = NewImage(1.0), want = NewImage(1.0);
+    PaintTracked(&image, scene);
+    GdiSetDamageTracking(false);
+    EXPECT_EQ(PaintTracked(&image, scene).redraw, GdiRedrawUntracked);
+    EXPECT_EQ(PaintTracked(&image, scene).redraw, GdiRedrawUntracked);
+    GdiSetDamageTracking(true);
+    EXPECT_EQ(PaintTracked(&image, scene).redraw, GdiRedrawNoPicture);
+    scene.mark[1] = 1;
+    EXPECT_EQ(PaintTracked(&image, scene).redraw, GdiRedrawPartial);
+    PaintWhole(&want, scene);
+    EXPECT_EQ(Difference(image, want), "");
+    RestoreGdiDefaults();
+}
+
+// A clip whose edges fall between device pixels gets no paint context: its erase would not
+// cover whole pixels as the fast path's fill does.
+TEST(GdiDamage, APaintContextNeedsAClipOnWholeDevicePixels)
+{
+    QImage image = NewImage(1.5);
+    EXPECT_EQ(GdiCreatePaintContext(&image, QRect(1, 0, 100, 100), GREY), nullptr);
+    EXPECT_EQ(GdiCreatePaintContext(&image, QRect(0, 0, 101, 100), GREY), nullptr);
+    GdiSetRenderer(GdiRendererQPainter);
+    EXPECT_EQ(GdiCreatePaintContext(&image, QRect(0, 0, 100, 100), GREY), nullptr);
+    GdiSetRenderer(GdiRendererFast);
+    HDC dc = GdiCreatePaintContext(&image, QRect(2, 0, 100, 100), GREY);
+    ASSERT_NE(dc, nullptr);
+    GdiReleaseContext(dc);
+    EXPECT_EQ(image.pixel(3, 0), GREY);
+    EXPECT_EQ(image.pixel(2, 0), UNDER);   // device column 2 lies left of the clip's 3
+    EXPECT_EQ(image.pixel(152, 149), GREY);
+    EXPECT_EQ(image.pixel(153, 149), UNDER);
+}
+

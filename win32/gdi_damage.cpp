@@ -1,0 +1,566 @@
+// Repaints that redraw only what changed. A paint that erases its clip first (BeginPaint's)
+// leaves its picture to the image: the list it drew there, over that erase. The next such
+// paint of the same image, clip, erase, font and mode compares its list with the kept one,
+// and where only a few commands differ it erases and redraws just the tiles that those
+// commands, in their old and new versions, can touch: there every command of the new list
+// that reaches the tile is drawn, in call order, clipped to it. No pixel's value depends on
+// the clip, and outside those tiles the commands that reach a pixel are the same ones in the
+// same order, so the image ends exactly as a whole repaint leaves it. Whatever is not sure
+// (another writer, a read in the middle of a paint, a text whose ink leaves its cells, a large
+// change) makes the paint whole.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "win32/gdi_internal.h"
+
+namespace {
+
+// Damage is gathered in tiles of TILE device pixels square.
+const int TILE = 16;
+// Pictures kept, one an image, the most recently drawn ones.
+const size_t MOST_PICTURES = 4;
+// How far apart, in commands of either list, a difference may be searched for the lists to
+// agree again, and for how many commands they must then agree.
+const int RESYNC = 24, AGREE = 4;
+// Beyond these the whole clip is drawn: changed commands, share of the clip's pixels
+// (drawing every command that reaches a tile costs more a pixel than a whole paint's
+// bands), and separate rectangles.
+const size_t MOST_CHANGED = 4096;
+const double MOST_SHARE = 0.3;
+const size_t MOST_RECTS = 96;
+
+struct KeptPicture {
+    const QImage* image = nullptr;   // only compared, never read: it may be gone
+    qint64 key = 0;                  // the image's cache key after the drawing
+    QSize size;
+    double ratio = 1.0;
+    QRect clip;
+    uint32_t erase = 0;
+    bool antialias = false;
+    const GdiFontCache* font = nullptr;
+    HDC claimedBy = nullptr;   // the paint that means to compare with it
+    DisplayList list;
+};
+
+struct DamageState {
+    bool on = true;
+    std::vector<std::unique_ptr<KeptPicture>> pictures;   // the most recent first
+    // Scratch of the comparison, kept so that a repaint allocates nothing.
+    std::vector<uint32_t> gone, come;
+    std::vector<uint8_t> tiles;
+    std::vector<QRect> rects;
+};
+
+DamageState& Damage()
+{
+    static DamageState state;
+    return state;
+}
+
+KeptPicture* Find(const QImage* image)
+{
+    for (auto& p : Damage().pictures)
+        if (p->image == image)
+            return p.get();
+    return nullptr;
+}
+
+void Drop(const QImage* image)
+{
+    auto& pictures = Damage().pictures;
+    pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
+                                  [image](const std::unique_ptr<KeptPicture>& p) { return p->image == image; }),
+                   pictures.end());
+}
+
+void FillRect(QImage* image, const QRect& r, uint32_t color)
+{
+    uint32_t* bits = reinterpret_cast<uint32_t*>(image->bits());
+    const int stride = image->bytesPerLine() / 4;
+    for (int y = r.top(); y <= r.bottom(); y++)
+        std::fill_n(bits + (size_t)y * stride + r.left(), r.width(), color);
+}
+
+// --- the comparison --------------------------------------------------------------------
+
+// Whether command i of list a draws exactly what command j of list b draws (both lists of
+// the same image, scale and font).
+bool SameCommand(const DisplayList& a, size_t i, const DisplayList& b, size_t j)
+{
+    const Command& x = a.commands[i];
+    const Command& y = b.commands[j];
+    if (x.type != y.type || x.width != y.width || x.color != y.color)
+        return false;
+    switch (x.type) {
+    case CommandLine:
+        return x.line.x0 == y.line.x0 && x.line.y0 == y.line.y0 && x.line.x1 == y.line.x1
+               && x.line.y1 == y.line.y1 && x.line.roundX == y.line.roundX
+               && x.line.roundY == y.line.roundY;
+    case CommandArc:
+        return x.arc.cx == y.arc.cx && x.arc.cy == y.arc.cy && x.arc.r == y.arc.r
+               && x.arc.startAngle == y.arc.startAngle && x.arc.sweepAngle == y.arc.sweepAngle;
+    case CommandEllipse:
+        return x.ellipse.left == y.ellipse.left && x.ellipse.top == y.ellipse.top
+               && x.ellipse.right == y.ellipse.right && x.ellipse.bottom == y.ellipse.bottom
+               && x.ellipse.brush == y.ellipse.brush;
+    case CommandText:
+        return x.text.x == y.text.x && x.text.y == y.text.y && x.text.length == y.text.length
+               && x.text.pixelWidth == y.text.pixelWidth && a.pairs[x.text.pair] == b.pairs[y.text.pair]
+               && std::memcmp(a.chars.data() + x.text.firstChar, b.chars.data() + y.text.firstChar,
+                              x.text.length) == 0;
+    }
+    return false;
+}
+
+// Whether the lists agree for AGREE commands from i and j, or up to both their ends.
+bool Agree(const DisplayList& a, size_t i, size_t aEnd, const DisplayList& b, size_t j, size_t bEnd)
+{
+    for (int t = 0; t < AGREE; t++, i++, j++) {
+        if (i == aEnd || j == bEnd)
+            return i == aEnd && j == bEnd;
+        if (!SameCommand(a, i, b, j))
+            return false;
+    }
+    return true;
+}
+
+// The commands of a that b no longer has (gone) and those b has anew (come), matched in call
+// order: the common start and end, then each difference passed by the nearest place where
+// the lists agree again. False when they differ too much to be worth it.
+bool Differences(const DisplayList& a, const DisplayList& b, std::vector<uint32_t>* gone,
+                 std::vector<uint32_t>* come)
+{
+    gone->clear();
+    come->clear();
+    const size_t n = a.commands.size(), m = b.commands.size();
+    size_t i = 0;
+    while (i < n && i < m && SameCommand(a, i, b, i))
+        i++;
+    size_t aEnd = n, bEnd = m;
+    while (aEnd > i && bEnd > i && SameCommand(a, aEnd - 1, b, bEnd - 1)) {
+        aEnd--;
+        bEnd--;
+    }
+    size_t j = i;
+    while (i < aEnd && j < bEnd) {
+        if (SameCommand(a, i, b, j)) {
+            i++;
+            j++;
+            continue;
+        }
+        bool found = false;
+        for (int k = 1; k <= 2 * RESYNC && !found; k++)
+            for (int di = std::max(0, k - RESYNC); di <= std::min(k, RESYNC) && !found; di++) {
+                const size_t ni = i + di, nj = j + (k - di);
+                if (ni > aEnd || nj > bEnd || !Agree(a, ni, aEnd, b, nj, bEnd))
+                    continue;
+                for (; i < ni; i++)
+                    gone->push_back((uint32_t)i);
+                for (; j < nj; j++)
+                    come->push_back((uint32_t)j);
+                found = true;
+            }
+        if (!found || gone->size() + come->size() > MOST_CHANGED)
+            return false;
+    }
+    for (; i < aEnd; i++)
+        gone->push_back((uint32_t)i);
+    for (; j < bEnd; j++)
+        come->push_back((uint32_t)j);
+    return gone->size() + come->size() <= MOST_CHANGED;
+}
+
+// --- where a command can draw --------------------------------------------------------
+
+// Whether a text's ink stays in its cells, from its box beside the list (a text with no box
+// drew nothing wide enough to have one, and is taken as leaving it).
+bool InkStays(const DisplayList& list, size_t i)
+{
+    auto box = std::lower_bound(list.textBoxes.begin(), list.textBoxes.end(), (uint32_t)i,
+                                [](const TextBox& t, uint32_t c) { return t.command < c; });
+    return box != list.textBoxes.end() && box->command == i && !box->inkLeaves;
+}
+
+// An arc's circle in device pixels, and how far beyond the ideal curve its pixels reach.
+struct Circle {
+    double cx, cy, r, reach;
+};
+
+Circle CircleOf(const Command& c, double scale)
+{
+    if (scale == 1.0)
+        return {(double)c.arc.cx, (double)c.arc.cy, (double)c.arc.r, std::max((int)c.width, 1) + 4.0};
+    const double units = GDI_RING_UNITS;
+    return {c.arc.cx / units, c.arc.cy / units, c.arc.r / units, DeviceWidth(c.width, scale) + 4.0};
+}
+
+// The pixels a command other than an arc can touch; false when they are not known (a text
+// whose ink may leave its cells).
+bool BoxOf(const DisplayList& list, size_t i, double scale, int fontHeight, GdiBounds* b)
+{
+    const Command& c = list.commands[i];
+    switch (c.type) {
+    case CommandLine:
+        *b = LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1, DevicePen(c.width, scale));
+        b->x0--;
+        b->y0--;
+        b->x1++;
+        b->y1++;
+        return true;
+    case CommandEllipse: {
+        const int reach = DevicePen(c.width, scale) + 2;
+        *b = {std::min(c.ellipse.left, c.ellipse.right) - reach, std::min(c.ellipse.top, c.ellipse.bottom) - reach,
+              std::max(c.ellipse.left, c.ellipse.right) + reach, std::max(c.ellipse.top, c.ellipse.bottom) + reach};
+        return true;
+    }
+    case CommandText:
+        *b = {c.text.x, c.text.y, c.text.x + c.text.pixelWidth - 1, c.text.y + fontHeight - 1};
+        return c.text.length == 0 || InkStays(list, i);
+    case CommandArc:
+        break;
+    }
+    return false;
+}
+
+// The tiles over the clip that a change marks.
+struct Tiles {
+    QRect clip;
+    int columns, rows;
+    uint8_t* marks;
+
+    void Mark(double x0, double y0, double x1, double y1)
+    {
+        const double left = clip.left(), top = clip.top();
+        const int c0 = std::max(0, (int)std::floor((x0 - left) / TILE));
+        const int c1 = std::min(columns - 1, (int)std::floor((x1 - left) / TILE));
+        const int r0 = std::max(0, (int)std::floor((y0 - top) / TILE));
+        const int r1 = std::min(rows - 1, (int)std::floor((y1 - top) / TILE));
+        for (int r = r0; r <= r1; r++)
+            for (int c = c0; c <= c1; c++)
+                marks[r * columns + c] = 1;
+    }
+};
+
+// Marks the tiles an arc's pixels can lie in: squares around points along its ideal curve,
+// so close together that every point of it lies within half a step of one.
+void MarkArc(Tiles& t, const Command& c, double scale)
+{
+    const Circle k = CircleOf(c, scale);
+    const double pi = 3.14159265358979323846;
+    double sweep = c.arc.sweepAngle;
+    if (std::fabs(sweep) > 360.0)
+        sweep = sweep < 0 ? -360.0 : 360.0;
+    const double length = k.r * std::fabs(sweep) * pi / 180.0;
+    const int steps = (int)std::min(4096.0, std::ceil(length / (TILE / 2.0))) + 1;
+    const double step = sweep / steps, margin = k.reach + 1.0 + k.r * std::fabs(step) * pi / 360.0;
+    for (int s = 0; s <= steps; s++) {
+        const double angle = (c.arc.startAngle + s * step) * pi / 180.0;
+        const double x = k.cx + k.r * std::cos(angle), y = k.cy - k.r * std::sin(angle);
+        t.Mark(x - margin, y - margin, x + margin, y + margin);
+    }
+}
+
+// Marks the tiles a command of a list can touch; false when that is not known.
+bool MarkCommand(Tiles& t, const DisplayList& list, size_t i, double scale, int fontHeight)
+{
+    const Command& c = list.commands[i];
+    if (c.type == CommandArc) {
+        if (!std::isfinite(c.arc.startAngle) || !std::isfinite(c.arc.sweepAngle))
+            return false;
+        MarkArc(t, c, scale);
+        return true;
+    }
+    if (c.type == CommandLine
+        && !(std::isfinite(c.line.x0) && std::isfinite(c.line.y0) && std::isfinite(c.line.x1)
+             && std::isfinite(c.line.y1)))
+        return false;
+    GdiBounds b;
+    if (!BoxOf(list, i, scale, fontHeight, &b))
+        return false;
+    t.Mark(b.x0, b.y0, b.x1, b.y1);
+    return true;
+}
+
+// The marked tiles as disjoint rectangles of the clip: runs of a tile row, each joined to
+// the same run of the row above. False when there are too many to be worth it.
+bool TileRects(const Tiles& t, std::vector<QRect>* rects)
+{
+    rects->clear();
+    for (int r = 0; r < t.rows; r++)
+        for (int c = 0; c < t.columns;) {
+            if (!t.marks[r * t.columns + c]) {
+                c++;
+                continue;
+            }
+            int end = c;
+            while (end < t.columns && t.marks[r * t.columns + end])
+                end++;
+            const QRect run(t.clip.left() + c * TILE, t.clip.top() + r * TILE, (end - c) * TILE, TILE);
+            c = end;
+            auto above = std::find_if(rects->begin(), rects->end(), [&run](const QRect& q) {
+                return q.left() == run.left() && q.right() == run.right() && q.bottom() + 1 == run.top();
+            });
+            if (above != rects->end())
+                above->setBottom(run.bottom());
+            else if (rects->size() == MOST_RECTS)
+                return false;
+            else
+                rects->push_back(run);
+        }
+    for (QRect& q : *rects)
+        q = q.intersected(t.clip);
+    return true;
+}
+
+// --- the redraw -----------------------------------------------------------------------
+
+bool Meets(const GdiBounds& b, const QRect& r)
+{
+    return b.x0 <= r.right() && b.x1 >= r.left() && b.y0 <= r.bottom() && b.y1 >= r.top();
+}
+
+// Whether the ring of an arc's pixels around its circle can meet a rectangle.
+bool RingMeets(const Circle& k, const QRect& r)
+{
+    const double nearX = std::clamp(k.cx, (double)r.left(), (double)r.right()) - k.cx;
+    const double nearY = std::clamp(k.cy, (double)r.top(), (double)r.bottom()) - k.cy;
+    const double farX = std::max(std::fabs(k.cx - r.left()), std::fabs(k.cx - r.right()));
+    const double farY = std::max(std::fabs(k.cy - r.top()), std::fabs(k.cy - r.bottom()));
+    const double outer = k.r + k.reach, inner = std::max(0.0, k.r - k.reach);
+    return nearX * nearX + nearY * nearY <= outer * outer && farX * farX + farY * farY >= inner * inner;
+}
+
+GdiSurface SurfaceIn(const PaintView& v, const QRect& r)
+{
+    GdiSurface s;
+    s.bits = v.bits;
+    s.stride = v.stride;
+    s.x0 = r.left();
+    s.x1 = r.right() + 1;
+    s.y0 = r.top();
+    s.y1 = r.bottom() + 1;
+    return s;
+}
+
+// Whether the rows [y0, y1] can meet a rectangle's.
+inline bool RowsMeet(double y0, double y1, const QRect& r)
+{
+    return y0 <= r.bottom() && y1 >= r.top();
+}
+
+// Erases the rectangles and draws into each every command of the list that reaches it. The
+// rows are tested first, which most commands miss.
+void Redraw(HDC dc, const std::vector<QRect>& rects)
+{
+    for (const QRect& r : rects)
+        FillRect(dc->target, r, dc->erase);
+    DisplayList& list = dc->list;
+    PaintView v = ViewOf(dc, list.commands.size());
+    v.antialias = PaintsAntialiased(dc);
+    QRect all;
+    for (const QRect& r : rects)
+        all |= r;
+    const double scale = dc->scale;
+    const int height = v.fontHeight;
+    const size_t count = list.commands.size();
+    size_t box = 0;   // the first text box of a command from i on
+    for (size_t i = 0; i < count; i++) {
+        const Command& c = list.commands[i];
+        GdiBounds b = {};
+        Circle k = {};
+        switch (c.type) {
+        case CommandArc: {
+            k = CircleOf(c, scale);
+            if (!RowsMeet(k.cy - k.r - k.reach, k.cy + k.r + k.reach, all) || !RingMeets(k, all))
+                continue;
+            double ends[4];
+            ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
+            b = ArcBoundsAt(k.cx, k.cy, k.r, c.arc.startAngle, c.arc.sweepAngle, k.reach, ends);
+            break;
+        }
+        case CommandLine: {
+            const double reach = DevicePen(c.width, scale) + 4.0;
+            if (!RowsMeet(std::min(c.line.y0, c.line.y1) - reach, std::max(c.line.y0, c.line.y1) + reach, all))
+                continue;
+            BoxOf(list, i, scale, height, &b);
+            break;
+        }
+        case CommandText: {
+            if (!RowsMeet(c.text.y - height, c.text.y + 2.0 * height, all))
+                continue;
+            while (box < list.textBoxes.size() && list.textBoxes[box].command < i)
+                box++;
+            const bool stays = c.text.length == 0
+                               || (box < list.textBoxes.size() && list.textBoxes[box].command == i
+                                   && !list.textBoxes[box].inkLeaves);
+            if (stays)
+                b = {c.text.x, c.text.y, c.text.x + c.text.pixelWidth - 1, c.text.y + height - 1};
+            else   // its ink may leave its cells: the rows the bands give it, every column
+                b = {all.left(), c.text.y - height, all.right(), c.text.y + 2 * height};
+            break;
+        }
+        case CommandEllipse:
+            BoxOf(list, i, scale, height, &b);
+            break;
+        }
+        if (!Meets(b, all))
+            continue;
+        for (const QRect& r : rects)
+            if (Meets(b, r) && (c.type != CommandArc || RingMeets(k, r)))
+                DrawCommandIn(v, SurfaceIn(v, r), c);
+    }
+}
+
+// The rectangles that the differences between the kept list and the paint's own touch, in
+// rects; false when the paint is better, or must be, drawn whole.
+bool DamageRects(HDC dc, const KeptPicture& kept, std::vector<QRect>* rects)
+{
+    DamageState& d = Damage();
+    if (!Differences(kept.list, dc->list, &d.gone, &d.come))
+        return false;
+    const QRect& clip = dc->clip;
+    Tiles t;
+    t.clip = clip;
+    t.columns = (clip.width() + TILE - 1) / TILE;
+    t.rows = (clip.height() + TILE - 1) / TILE;
+    d.tiles.assign((size_t)t.columns * t.rows, 0);
+    t.marks = d.tiles.data();
+    const int height = GdiFontHeight(dc->font);
+    for (uint32_t i : d.gone)
+        if (!MarkCommand(t, kept.list, i, dc->scale, height))
+            return false;
+    for (uint32_t i : d.come)
+        if (!MarkCommand(t, dc->list, i, dc->scale, height))
+            return false;
+    if (!TileRects(t, rects))
+        return false;
+    double area = 0;
+    for (const QRect& r : *rects)
+        area += (double)r.width() * r.height();
+    return area <= MOST_SHARE * clip.width() * clip.height();
+}
+
+double MsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+void BeginTrackedPaint(HDC dc, uint32_t erase)
+{
+    DamageState& d = Damage();
+    dc->tracked = d.on;
+    dc->erase = erase;
+    dc->eraseWaits = false;
+    const QImage* image = dc->target;
+    KeptPicture* p = Find(image);
+    if (p && d.on && !p->claimedBy && p->key == image->cacheKey() && p->size == image->size()
+        && p->ratio == image->devicePixelRatio() && p->clip == dc->clip && p->erase == erase
+        && p->font == dc->font) {
+        p->claimedBy = dc;
+        dc->eraseWaits = true;   // the image keeps the old picture until release compares
+        return;
+    }
+    // This paint overwrites whatever picture was kept.
+    Drop(image);
+    FillRect(dc->target, dc->clip, erase);
+}
+
+bool DrawDamage(HDC dc)
+{
+    GdiReleaseTimes& times = Gdi().lastRelease;
+    times.redraw = dc->tracked ? GdiRedrawNoPicture : GdiRedrawUntracked;
+    times.redrawnShare = 1.0;
+    times.damageRects = 0;
+    if (!dc->releasing)
+        dc->tracked = false;   // read in the middle: the image holds more than one list
+    if (!dc->eraseWaits)
+        return false;
+    dc->eraseWaits = false;
+    KeptPicture* p = Find(dc->target);
+    if (!p || p->claimedBy != dc) {
+        FillRect(dc->target, dc->clip, dc->erase);
+        return false;
+    }
+    p->claimedBy = nullptr;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point t0 = Clock::now();
+    std::vector<QRect>& rects = Damage().rects;
+    const bool partial = dc->releasing && p->antialias == PaintsAntialiased(dc)
+                         && DamageRects(dc, *p, &rects);
+    const double comparing = MsSince(t0);
+    if (!partial) {
+        if (dc->releasing)
+            times.redraw = GdiRedrawDifferent;
+        FillRect(dc->target, dc->clip, dc->erase);
+        return false;
+    }
+    t0 = Clock::now();
+    Redraw(dc, rects);
+    double area = 0;
+    for (const QRect& r : rects)
+        area += (double)r.width() * r.height();
+    times.planMs = comparing;
+    times.bandsMs = 0.0;
+    times.drawMs = MsSince(t0);
+    times.slowestBandMs = times.fastestBandMs = times.drawMs;
+    times.bands = 1;
+    times.sorted = false;
+    times.plannedEarly = times.drawnEarly = 0.0;
+    times.redraw = GdiRedrawPartial;
+    times.redrawnShare = area / ((double)dc->clip.width() * dc->clip.height());
+    times.damageRects = (int)rects.size();
+    KeepPicture(dc);
+    return true;
+}
+
+void KeepPicture(HDC dc)
+{
+    if (!dc->tracked || !dc->releasing) {
+        Drop(dc->target);
+        dc->list.Clear();
+        return;
+    }
+    auto& pictures = Damage().pictures;
+    auto at = std::find_if(pictures.begin(), pictures.end(),
+                           [dc](const std::unique_ptr<KeptPicture>& p) { return p->image == dc->target; });
+    std::unique_ptr<KeptPicture> p;
+    if (at != pictures.end()) {
+        p = std::move(*at);
+        pictures.erase(at);
+    } else if (pictures.size() >= MOST_PICTURES) {
+        p = std::move(pictures.back());
+        pictures.pop_back();
+    } else {
+        p.reset(new KeptPicture());
+    }
+    p->image = dc->target;
+    p->size = dc->target->size();
+    p->ratio = dc->target->devicePixelRatio();
+    p->clip = dc->clip;
+    p->erase = dc->erase;
+    p->antialias = PaintsAntialiased(dc);
+    p->font = dc->font;
+    p->claimedBy = nullptr;
+    std::swap(p->list, dc->list);
+    dc->list.Clear();
+    p->key = dc->target->cacheKey();
+    pictures.insert(pictures.begin(), std::move(p));
+}
+
+void ForgetPicture(const QImage* image)
+{
+    Drop(image);
+}
+
+void GdiSetDamageTracking(bool on)
+{
+    Damage().on = on;
+    if (!on)
+        Damage().pictures.clear();
+}
