@@ -16,6 +16,7 @@
 
 #include "tests/support/GdiGraphCalls.h"
 #include "tests/win32/GdiTestSupport.h"
+#include "tests/win32/LayerTestSupport.h"
 #include "tests/win32/PixelDifference.h"
 #include "win32/gdi.h"
 #include "win32/win32_testing.h"
@@ -45,6 +46,8 @@ struct Scene {
     int mark[100] = {};   // 0 none, 1 red, 2 green, 3 azure
     std::vector<SceneArc> arcs;
     bool empty = false;   // a paint that makes no call at all
+    const char* note = "";   // a black text drawn after the arcs, at noteX, noteY
+    int noteX = 0, noteY = 0;
 };
 
 // n vertices on a circle of the given centre and radius.
@@ -115,6 +118,8 @@ void PaintScene(HDC dc, const Scene& s)
         TextOutA(dc, a.labelX, a.labelY, label, length);
         SetTextColor(dc, 0x00000000);
     }
+    if (*s.note)
+        TextOutA(dc, s.noteX, s.noteY, s.note, (int)std::strlen(s.note));
     for (int v = 1; v <= s.n; v++) {
         const int mark = s.mark[v];
         HGDIOBJ brush = nullptr;
@@ -271,6 +276,16 @@ TEST(GdiDamage, EditsOfAGraphRepaintAsWholeRepaintsDo)
          Partial},
         {"a cost one digit shorter", [](Scene& s) { s.arcs[6].cost = 100000000; }, Partial},
         {"two vertices marked at once", [](Scene& s) { s.mark[1] = 2; s.mark[8] = 1; }, Partial},
+        // The glyphs of J, j, f and _ reach out of their cells in the default font.
+        {"a text whose ink leaves its cells, over a vertex",
+         [](Scene& s) {
+             s.note = "Jjf_";
+             s.noteX = s.x[1] - 10;
+             s.noteY = s.y[1] - 4;
+         },
+         Either},
+        {"that text moved a pixel", [](Scene& s) { s.noteX++; }, Whole},
+        {"the vertex under that text marked", [](Scene& s) { s.mark[1] = 1; }, Partial},
         {"a completely different picture", [](Scene& s) { s = CompleteScene(12); }, Whole},
         {"back to the graph", [](Scene& s) { s = SparseScene(); }, Whole},
         {"an empty paint", [](Scene& s) { s.empty = true; }, Either},
@@ -370,7 +385,7 @@ TEST(GdiDamage, AnotherWriterOrAnotherKindOfPaintMakesTheNextPaintWhole)
 }
 
 // A pixel read in the middle of a paint draws what was called so far: the image then holds
-// more than one list, and the next paint is whole.
+// more than one list (here a disc the next paint no longer draws), and the next paint is whole.
 TEST(GdiDamage, APixelReadInTheMiddleOfAPaintMakesTheNextPaintWhole)
 {
     Apply({"", Antialiased, 1.0, 1, 0, false});
@@ -380,16 +395,18 @@ TEST(GdiDamage, APixelReadInTheMiddleOfAPaintMakesTheNextPaintWhole)
     scene.mark[6] = 2;
     HDC dc = GdiCreatePaintContext(&image, CLIENT, GREY);
     ASSERT_NE(dc, nullptr);
-    PaintScene(dc, scene);
-    EXPECT_EQ(W32GetPixel(dc, 5, 5), 0x00C8C8C8u);   // erased, with all that came before
     Ellipse(dc, 600, 500, 640, 540);
+    EXPECT_EQ(W32GetPixel(dc, 5, 5), 0x00C8C8C8u);   // erased, with all that came before
+    PaintScene(dc, scene);
     GdiReleaseContext(dc);
     {
-        PaintWhole(&want, scene);
-        HDC plain = GdiCreateImageContext(&want, CLIENT);
-        Ellipse(plain, 600, 500, 640, 540);
-        GdiReleaseContext(plain);
+        QPainter painter(&want);
+        painter.fillRect(CLIENT, QColor(GREY));
     }
+    HDC plain = GdiCreateImageContext(&want, CLIENT);
+    Ellipse(plain, 600, 500, 640, 540);
+    PaintScene(plain, scene);
+    GdiReleaseContext(plain);
     ASSERT_EQ(Difference(image, want), "");
     scene.mark[6] = 0;
     EXPECT_NE(PaintTracked(&image, scene).redraw, GdiRedrawPartial);
@@ -456,3 +473,81 @@ TEST(GdiDamage, APaintContextNeedsAClipOnWholeDevicePixels)
     EXPECT_EQ(image.pixel(153, 149), UNDER);
 }
 
+
+namespace {
+
+// A class window whose WM_PAINT paints the scene, as the program's paints the graph.
+Scene windowScene;
+
+LRESULT SceneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    PaintScene(dc, windowScene);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+QImage ClientOf(HWND window)
+{
+    const char* path = "gdi_damage_test.png";
+    EXPECT_TRUE(W32SaveClientImage(window, path));
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+// The program's own paints: after each edit it invalidates its drawing area with erase, and
+// the window shows what a whole repaint of that area shows, over what the first paint left
+// outside it.
+TEST(GdiDamage, AWindowsInvalidatedAreaShowsWhatAWholeRepaintShows)
+{
+    RestoreGdiDefaults();
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = SceneProc;
+    wc.hbrBackground = (HBRUSH)(uintptr_t)(COLOR_SCROLLBAR + 1);
+    wc.lpszClassName = "GdiDamageScene";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    windowScene = SparseScene();
+    HWND window = CreateWindowExA(0, "GdiDamageScene", "scene", WS_OVERLAPPED | WS_SYSMENU, 0, 0,
+                                  1000, 660, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowAndWait(window);
+    const QImage first = ClientOf(window);
+    const RECT area = {0, 0, 770, 650};
+    const QRect areaRect = QRect(0, 0, 770, 650).intersected(first.rect());
+    struct Edit {
+        const char* what;
+        std::function<void(Scene&)> edit;
+        bool partial;
+    };
+    const Edit edits[] = {
+        {"the area painted first", Nothing, false},
+        {"a vertex selected", [](Scene& s) { s.mark[2] = 1; }, true},
+        {"an arc added", [](Scene& s) { s.arcs.push_back({3, 8, 42}); }, true},
+        {"the vertex unselected", [](Scene& s) { s.mark[2] = 0; }, true},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.edit(windowScene);
+        InvalidateRect(window, &area, TRUE);
+        W32ProcessEvents();
+        EXPECT_EQ(GdiLastReleaseTimes().redraw == GdiRedrawPartial, e.partial);
+        QImage want = first.copy();
+        PaintWhole(&want, windowScene, areaRect);
+        EXPECT_EQ(Difference(ClientOf(window), want), "");
+    }
+    // A paint of the whole client, then the area again: each whole, as it has another clip.
+    W32RepaintNow(window);
+    EXPECT_NE(GdiLastReleaseTimes().redraw, GdiRedrawPartial);
+    InvalidateRect(window, &area, TRUE);
+    W32ProcessEvents();
+    EXPECT_NE(GdiLastReleaseTimes().redraw, GdiRedrawPartial);
+    QImage want = first.copy();
+    PaintWhole(&want, windowScene, first.rect());
+    EXPECT_EQ(Difference(ClientOf(window), want), "");
+    CloseWindow(window);
+}
