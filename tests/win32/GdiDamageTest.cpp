@@ -5,6 +5,7 @@
 // must make the paint whole.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPainter>
 
 #include <cmath>
@@ -492,9 +493,9 @@ LRESULT SceneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 QImage ClientOf(HWND window)
 {
-    const char* path = "gdi_damage_test.png";
-    EXPECT_TRUE(W32SaveClientImage(window, path));
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
+    const QByteArray path = (QDir::tempPath() + "/gdi_damage_test.png").toLocal8Bit();
+    EXPECT_TRUE(W32SaveClientImage(window, path.constData()));
+    return QImage(QString::fromLocal8Bit(path)).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
