@@ -1156,6 +1156,184 @@ __attribute__((target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame
     w->e = (long long)a * a + (long long)j * j - f.r2;
     return end;
 }
+
+// The run of whole windows along the top and bottom in the build for the wider
+// instructions: four places at once wherever the minor falls at most once a step between
+// them (not only where it falls at most once in all), as the rows the four windows cover, two
+// rows in one vector; each place's lanes worked out afresh from its e and minor (a lane L at
+// minor j - H - 3 + L, from the lowest row of a batch up to the window's top), so no lane is
+// carried along.
+template <int H, bool REVERSED>
+__attribute__((target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const RunFrame& f, int steps)
+{
+    const int N = 2 * H + 1;
+    const long long scale = f.scale;
+    uint32_t* const bits = f.bits;
+    const ptrdiff_t minorStep = f.minorStep, stepA = f.stepA, stepJ = f.stepJ;
+    int a = w->a, j = w->j;
+    long long below = w->below, da = w->da, dj = w->dj, ec = w->e;
+    ptrdiff_t offset = w->offset;
+    const int aStop = (int)std::min<long long>((long long)a + steps, f.aWhole);
+    // Lane L of e times the scale: e + K1 (2 j) + K1^2 times the scale, K1 = L - H - 3.
+    const __m256i k1 = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                        _mm256_set1_epi32(-H - 3));
+    int squares[8];
+    for (int i = 0; i < 8; i++)
+        squares[i] = (int)((long long)(i - H - 3) * (i - H - 3) * scale);
+    const __m256i k2 = _mm256_loadu_si256((const __m256i*)squares);
+    // e times the scale from the place's column to each of the next three, (a + k)^2 - a^2.
+    __m128i column = _mm_setr_epi32(0, (int)((2LL * a + 1) * scale), (int)((4LL * a + 4) * scale),
+                                    (int)((6LL * a + 9) * scale));
+    const __m128i columnStep =
+        _mm_setr_epi32(0, (int)(2 * scale), (int)(4 * scale), (int)(6 * scale));
+    const __m256i colorLanes = _mm256_broadcastsi128_si256(f.colorLanes);
+    const __m256i reach8 = _mm256_broadcastsi128_si256(f.reach8);
+    const __m256i window = H == 1 ? _mm256_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0)
+                                  : _mm256_setr_epi16(-1, -1, -1, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0);
+    const ptrdiff_t back = REVERSED ? 3 : 0;
+    RunEnd end;
+    for (;;) {
+        const __m256i e = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32((int)(ec * scale)),
+                             _mm256_mullo_epi32(k1, _mm256_set1_epi32((int)(2LL * j * scale)))),
+            k2);
+        bool drawn = false;
+        if (a + 3 <= aStop) {
+            // The next three steps, as the walk takes them, and in falls the minor's fall from
+            // the first place to each of the four, in 16-bit lanes 0 to 3.
+            long long b = below, dA = da, dJ = dj, seen = 0, eS = ec;
+            unsigned long long falls = 0;
+            int aa = a, jj = j;
+            ptrdiff_t off = offset;
+            for (int k = 1; k <= 3; k++) {
+                const unsigned long long later[3] = {0x0001000100010000ull, 0x0001000100000000ull,
+                                                     0x0001000000000000ull};
+                aa++;
+                dA += 8;
+                eS += 2LL * aa - 1;
+                long long t = b - dA, m = t >> 63;
+                b = t + (m & dJ);
+                dJ -= m & 8;
+                eS += m & (1 - 2LL * jj);
+                jj += (int)m;
+                off += stepA + (m & stepJ);
+                falls += (unsigned long long)m & later[k - 1];
+                seen |= b;
+            }
+            if (seen >= 0) {
+                const int rows = N + (j - jj);
+                const __m256i columns = _mm256_broadcastsi128_si256(column);
+                const __m256i fallen = _mm256_set1_epi64x((long long)falls);
+                uint32_t* const centre = bits + offset - back;
+                // Rows q and q + 1 (q even) at minors j + H - q and one below; the lane of
+                // place k kept where q - (its fall) lies in 0..2H.
+#pragma GCC unroll 4
+                for (int q = 0; q < N + 3; q += 2) {
+                    if (q >= rows)
+                        break;
+                    const int lane = 2 * H + 3 - q;
+                    const __m256i rowE = _mm256_add_epi32(
+                        _mm256_permutevar8x32_epi32(
+                            e, _mm256_setr_epi32(lane, lane, lane, lane, lane - 1, lane - 1,
+                                                 lane - 1, lane - 1)),
+                        columns);
+                    const __m256i t = _mm256_sub_epi16(
+                        _mm256_setr_epi16(q, q, q, q, q, q, q, q, q + 1, q + 1, q + 1, q + 1,
+                                          q + 1, q + 1, q + 1, q + 1),
+                        fallen);
+                    const __m256i keep = _mm256_cmpeq_epi16(
+                        _mm256_min_epu16(t, _mm256_set1_epi16(2 * H)), t);
+                    __m256i alphas = PairAlphas(rowE, reach8, keep, H > 1);
+                    if (REVERSED)
+                        alphas = _mm256_shuffle_epi32(alphas, 0x1B);
+                    __m128i* p = (__m128i*)(centre + (H - q) * minorStep);
+                    if (q + 1 < rows) {
+                        __m128i* p1 = (__m128i*)(centre + (H - q - 1) * minorStep);
+                        __m256i px = _mm256_inserti128_si256(
+                            _mm256_castsi128_si256(_mm_loadu_si128(p)), _mm_loadu_si128(p1), 1);
+                        px = BlendEight(px, colorLanes, alphas);
+                        _mm_storeu_si128(p, _mm256_castsi256_si128(px));
+                        _mm_storeu_si128(p1, _mm256_extracti128_si256(px, 1));
+                    } else {
+                        _mm_storeu_si128(p, BlendFour(_mm_loadu_si128(p), f.colorLanes,
+                                                      _mm256_castsi256_si128(alphas)));
+                    }
+                }
+                column = _mm_add_epi32(
+                    column, _mm_add_epi32(columnStep, _mm_add_epi32(columnStep, columnStep)));
+                a = aa;
+                j = jj;
+                below = b;
+                da = dA;
+                dj = dJ;
+                ec = eS;
+                offset = off;
+                drawn = true;
+            }
+        }
+        if (!drawn) {
+            // The place alone: its window's lanes, 3 to 3 + 2H, to the front.
+            const __m256i lanes =
+                _mm256_permutevar8x32_epi32(e, _mm256_setr_epi32(3, 4, 5, 6, 7, 7, 7, 7));
+            const __m256i alphas = PairAlphas(lanes, reach8, window, H > 1);
+            Prefetch(bits + offset + f.ahead);
+            Prefetch(bits + offset + f.ahead + H * minorStep);
+            Prefetch(bits + offset + f.ahead - H * minorStep);
+            uint32_t* p = bits + offset - H * minorStep;
+            __m128i px = _mm_setr_epi32((int)p[0], (int)p[minorStep], (int)p[2 * minorStep],
+                                        N > 3 ? (int)p[3 * minorStep] : 0);
+            __m128i out = BlendFour(px, f.colorLanes, _mm256_castsi256_si128(alphas));
+            p[0] = (uint32_t)_mm_cvtsi128_si32(out);
+            p[minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 1));
+            p[2 * minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 2));
+            if (N > 3) {
+                p[3 * minorStep] = (uint32_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 3));
+                __m128i last = BlendFour(_mm_cvtsi32_si128((int)p[4 * minorStep]), f.colorLanes,
+                                         _mm256_extracti128_si256(alphas, 1));
+                p[4 * minorStep] = (uint32_t)_mm_cvtsi128_si32(last);
+            }
+        }
+        if (a >= f.aHi) {
+            end = RunFinished;
+            break;
+        }
+        // WalkStep: the minor stays above zero in a whole window.
+        a++;
+        da += 8;
+        ec += 2LL * a - 1;
+        long long t = below - da;
+        long long m = t >> 63;
+        below = t + (m & dj);
+        dj -= m & 8;
+        ec += m & (1 - 2LL * j);
+        j += (int)m;
+        offset += stepA + (m & stepJ);
+        column = _mm_add_epi32(column, columnStep);
+        if (below < 0) {
+            // The minor falls twice (at the diagonal): the walk's own step finishes it.
+            while (below < 0 && j > 0) {
+                --j;
+                below += 8LL * j;
+                offset += stepJ;
+            }
+            dj = 8LL * (j - 1);
+            end = RunStepped;
+            break;
+        }
+        if (a > aStop) {
+            end = RunStepped;
+            break;
+        }
+    }
+    w->a = a;
+    w->j = j;
+    w->below = below;
+    w->da = da;
+    w->dj = dj;
+    w->offset = offset;
+    w->e = (long long)a * a + (long long)j * j - f.r2;
+    return end;
+}
 #endif
 
 template <bool A_IS_U, int H, bool WIDE>
@@ -1296,6 +1474,9 @@ WALK_INLINE void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, con
                 if constexpr (WIDE && !A_IS_U && H > 0)
                     end = su > 0 ? RunSidesWide<H, false>(&w, frame, steps)
                                  : RunSidesWide<H, true>(&w, frame, steps);
+                else if constexpr (WIDE && H > 0)
+                    end = su > 0 ? RunTopWide<H, false>(&w, frame, steps)
+                                 : RunTopWide<H, true>(&w, frame, steps);
                 else
 #endif
                     end = su > 0 ? RunWholeWindows<A_IS_U, H, false>(&w, frame, steps)
