@@ -1025,8 +1025,44 @@ WIDE_INLINE __m256i PairAlphas(__m256i e, __m256i reach8, __m256i keep, bool cla
     return _mm256_unpacklo_epi16(c, c);
 }
 
+// One step of the major coordinate, for the minor alone: the mask of the minor's fall (all
+// ones when it falls, as in WalkStep), below, da and dj = 8 (j - 1) moved on.
+WALK_INLINE long long StepFall(long long* below, long long* da, long long* dj)
+{
+    *da += 8;
+    const long long t = *below - *da, m = t >> 63;
+    *below = t + (m & *dj);
+    *dj += 8 * m;
+    return m;
+}
+
+// After a step that left the excess below zero (a second fall of the minor, at the
+// diagonal): the falls that remain, as WalkStep takes them, and the place's minor.
+WALK_INLINE int FinishFalls(long long* below, long long* dj, ptrdiff_t* offset, ptrdiff_t stepJ)
+{
+    int j = (int)(*dj >> 3) + 1;
+    while (*below < 0 && j > 0) {
+        --j;
+        *below += 8LL * j;
+        *offset += stepJ;
+    }
+    *dj = 8LL * (j - 1);
+    return j;
+}
+
+// The place's e and the rounded minor's lanes from it, all times the scale: lane L at minor
+// j + L - BASE is e + K (2 j) + K^2, K = L - BASE (k1 holds K, k2 K^2 times the scale), as
+// a whole number modulo 2^32 the same as the lanes kept up to date by additions.
+WIDE_INLINE __m256i PlaceLanes(long long e, int j, long long scale, __m256i k1, __m256i k2)
+{
+    return _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32((int)(e * scale)),
+                         _mm256_mullo_epi32(k1, _mm256_set1_epi32((int)(2LL * j * scale)))),
+        k2);
+}
+
 template <int H, bool REVERSED>
-__attribute__((target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame& f, int steps)
+__attribute__((noinline, target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame& f, int steps)
 {
     const long long scale = f.scale;
     int e0[8], j0[8];
@@ -1050,7 +1086,9 @@ __attribute__((target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame
                                 : _mm256_setr_epi16(-1, -1, -1, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0);
     uint32_t* const bits = f.bits;
     const ptrdiff_t back = REVERSED ? 4 * ((2 * H + 4) / 4) - 1 - H : H;
-    int a = w->a, j = w->j;
+    // Along the sides a fall of the minor moves the place a pixel towards the centre.
+    const ptrdiff_t stepA = f.stepA, stepJ = REVERSED ? 1 : -1, ahead = f.ahead;
+    int a = w->a;
     long long below = w->below, da = w->da, dj = w->dj;
     ptrdiff_t offset = w->offset;
     const int aStop = (int)std::min<long long>((long long)a + steps, f.aWhole);
@@ -1058,17 +1096,17 @@ __attribute__((target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame
     const int top = std::min(f.aHi, std::max(aStop, a));
     RunEnd end;
     for (;;) {
-        Prefetch(bits + offset + f.ahead);
+        Prefetch(bits + offset + ahead);
         bool drawn = false;
         if (H == 1 && a < top) {
             // The step to the pair's second place, taken only when the minor falls once.
-            long long dA = da + 8, t = below - dA, m = t >> 63;
-            long long b = t + (m & dj);
+            long long b = below, dA = da, dJ = dj;
+            const long long m = StepFall(&b, &dA, &dJ);
             if (b >= 0) {
-                const ptrdiff_t next = offset + f.stepA + (m & f.stepJ);
+                const ptrdiff_t next = offset + stepA + (m & stepJ);
                 const __m128i mask = _mm_set1_epi32((int)m);
                 const __m128i e1 = _mm_sub_epi32(_mm_add_epi32(e, stepE), _mm_and_si128(fall, mask));
-                Prefetch(bits + next + f.ahead);
+                Prefetch(bits + next + ahead);
                 __m256i alphas = PairAlphas(_mm256_inserti128_si256(_mm256_castsi128_si256(e), e1, 1),
                                             reach8, keep, false);
                 if (REVERSED)
@@ -1083,8 +1121,7 @@ __attribute__((target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame
                 a++;
                 da = dA;
                 below = b;
-                dj -= m & 8;
-                j += (int)m;
+                dj = dJ;
                 offset = next;
                 e = e1;
                 fall = _mm_sub_epi32(fall, _mm_and_si128(twice, mask));
@@ -1113,13 +1150,8 @@ __attribute__((target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame
         }
         // WalkStep, with the lanes: the minor stays above zero in a whole window.
         a++;
-        da += 8;
-        long long t = below - da;
-        long long m = t >> 63;
-        below = t + (m & dj);
-        dj -= m & 8;
-        j += (int)m;
-        offset += f.stepA + (m & f.stepJ);
+        const long long m = StepFall(&below, &da, &dj);
+        offset += stepA + (m & stepJ);
         if (H == 1) {
             const __m128i mask = _mm_set1_epi32((int)m);
             e = _mm_sub_epi32(_mm_add_epi32(e, stepE), _mm_and_si128(fall, mask));
@@ -1133,12 +1165,7 @@ __attribute__((target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame
         stepE = _mm_add_epi32(stepE, twice);
         if (below < 0) {
             // The minor falls twice (at the diagonal): the walk's own step finishes it.
-            while (below < 0 && j > 0) {
-                --j;
-                below += 8LL * j;
-                offset += f.stepJ;
-            }
-            dj = 8LL * (j - 1);
+            FinishFalls(&below, &dj, &offset, stepJ);
             end = RunStepped;
             break;
         }
@@ -1147,6 +1174,7 @@ __attribute__((target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame
             break;
         }
     }
+    const int j = (int)(dj >> 3) + 1;
     w->a = a;
     w->j = j;
     w->below = below;
@@ -1164,17 +1192,17 @@ __attribute__((target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame
 // minor j - H - 3 + L, from the lowest row of a batch up to the window's top), so no lane is
 // carried along.
 template <int H, bool REVERSED>
-__attribute__((target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const RunFrame& f, int steps)
+__attribute__((noinline, target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const RunFrame& f, int steps)
 {
     const int N = 2 * H + 1;
-    const long long scale = f.scale;
+    const long long scale = f.scale, r2 = f.r2;
     uint32_t* const bits = f.bits;
-    const ptrdiff_t minorStep = f.minorStep, stepA = f.stepA, stepJ = f.stepJ;
+    // Along the top and bottom a step of a moves a pixel sideways, a fall of the minor a row.
+    const ptrdiff_t minorStep = f.minorStep, stepA = REVERSED ? -1 : 1, stepJ = f.stepJ;
     int a = w->a, j = w->j;
-    long long below = w->below, da = w->da, dj = w->dj, ec = w->e;
+    long long below = w->below, da = w->da, dj = w->dj;
     ptrdiff_t offset = w->offset;
     const int aStop = (int)std::min<long long>((long long)a + steps, f.aWhole);
-    // Lane L of e times the scale: e + K1 (2 j) + K1^2 times the scale, K1 = L - H - 3.
     const __m256i k1 = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
                                         _mm256_set1_epi32(-H - 3));
     int squares[8];
@@ -1186,6 +1214,7 @@ __attribute__((target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const RunFrame& 
                                     (int)((6LL * a + 9) * scale));
     const __m128i columnStep =
         _mm_setr_epi32(0, (int)(2 * scale), (int)(4 * scale), (int)(6 * scale));
+    const __m128i columnStep3 = _mm_add_epi32(columnStep, _mm_add_epi32(columnStep, columnStep));
     const __m256i colorLanes = _mm256_broadcastsi128_si256(f.colorLanes);
     const __m256i reach8 = _mm256_broadcastsi128_si256(f.reach8);
     const __m256i window = H == 1 ? _mm256_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0, 0)
@@ -1193,40 +1222,27 @@ __attribute__((target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const RunFrame& 
     const ptrdiff_t back = REVERSED ? 3 : 0;
     RunEnd end;
     for (;;) {
-        const __m256i e = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_set1_epi32((int)(ec * scale)),
-                             _mm256_mullo_epi32(k1, _mm256_set1_epi32((int)(2LL * j * scale)))),
-            k2);
         bool drawn = false;
         if (a + 3 <= aStop) {
-            // The next three steps, as the walk takes them, and in falls the minor's fall from
-            // the first place to each of the four, in 16-bit lanes 0 to 3.
-            long long b = below, dA = da, dJ = dj, seen = 0, eS = ec;
-            unsigned long long falls = 0;
-            int aa = a, jj = j;
-            ptrdiff_t off = offset;
-            for (int k = 1; k <= 3; k++) {
-                const unsigned long long later[3] = {0x0001000100010000ull, 0x0001000100000000ull,
-                                                     0x0001000000000000ull};
-                aa++;
-                dA += 8;
-                eS += 2LL * aa - 1;
-                long long t = b - dA, m = t >> 63;
-                b = t + (m & dJ);
-                dJ -= m & 8;
-                eS += m & (1 - 2LL * jj);
-                jj += (int)m;
-                off += stepA + (m & stepJ);
-                falls += (unsigned long long)m & later[k - 1];
-                seen |= b;
-            }
+            // The next three steps, and in falls the minor's fall from the first place to
+            // each of the four, in 16-bit lanes 0 to 3.
+            long long b = below, dA = da, dJ = dj;
+            long long m = StepFall(&b, &dA, &dJ), seen = b;
+            unsigned long long falls = (unsigned long long)m & 0x0001000100010000ull;
+            m = StepFall(&b, &dA, &dJ);
+            seen |= b;
+            falls += (unsigned long long)m & 0x0001000100000000ull;
+            m = StepFall(&b, &dA, &dJ);
+            seen |= b;
+            falls += (unsigned long long)m & 0x0001000000000000ull;
             if (seen >= 0) {
-                const int rows = N + (j - jj);
+                const int jj = (int)(dJ >> 3) + 1, rows = N + (j - jj);
+                const __m256i e = PlaceLanes((long long)a * a + (long long)j * j - r2, j, scale, k1, k2);
                 const __m256i columns = _mm256_broadcastsi128_si256(column);
                 const __m256i fallen = _mm256_set1_epi64x((long long)falls);
                 uint32_t* const centre = bits + offset - back;
                 // Rows q and q + 1 (q even) at minors j + H - q and one below; the lane of
-                // place k kept where q - (its fall) lies in 0..2H.
+                // place k kept where q less its fall lies in 0..2H.
 #pragma GCC unroll 4
                 for (int q = 0; q < N + 3; q += 2) {
                     if (q >= rows)
@@ -1259,20 +1275,19 @@ __attribute__((target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const RunFrame& 
                                                       _mm256_castsi256_si128(alphas)));
                     }
                 }
-                column = _mm_add_epi32(
-                    column, _mm_add_epi32(columnStep, _mm_add_epi32(columnStep, columnStep)));
-                a = aa;
+                column = _mm_add_epi32(column, columnStep3);
+                offset += 3 * stepA + (ptrdiff_t)(j - jj) * stepJ;
+                a += 3;
                 j = jj;
                 below = b;
                 da = dA;
                 dj = dJ;
-                ec = eS;
-                offset = off;
                 drawn = true;
             }
         }
         if (!drawn) {
             // The place alone: its window's lanes, 3 to 3 + 2H, to the front.
+            const __m256i e = PlaceLanes((long long)a * a + (long long)j * j - r2, j, scale, k1, k2);
             const __m256i lanes =
                 _mm256_permutevar8x32_epi32(e, _mm256_setr_epi32(3, 4, 5, 6, 7, 7, 7, 7));
             const __m256i alphas = PairAlphas(lanes, reach8, window, H > 1);
@@ -1299,24 +1314,13 @@ __attribute__((target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const RunFrame& 
         }
         // WalkStep: the minor stays above zero in a whole window.
         a++;
-        da += 8;
-        ec += 2LL * a - 1;
-        long long t = below - da;
-        long long m = t >> 63;
-        below = t + (m & dj);
-        dj -= m & 8;
-        ec += m & (1 - 2LL * j);
+        const long long m = StepFall(&below, &da, &dj);
         j += (int)m;
         offset += stepA + (m & stepJ);
         column = _mm_add_epi32(column, columnStep);
         if (below < 0) {
             // The minor falls twice (at the diagonal): the walk's own step finishes it.
-            while (below < 0 && j > 0) {
-                --j;
-                below += 8LL * j;
-                offset += stepJ;
-            }
-            dj = 8LL * (j - 1);
+            j = FinishFalls(&below, &dj, &offset, stepJ);
             end = RunStepped;
             break;
         }
@@ -1331,7 +1335,7 @@ __attribute__((target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const RunFrame& 
     w->da = da;
     w->dj = dj;
     w->offset = offset;
-    w->e = (long long)a * a + (long long)j * j - f.r2;
+    w->e = (long long)a * a + (long long)j * j - r2;
     return end;
 }
 #endif
