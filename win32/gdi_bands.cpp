@@ -68,10 +68,12 @@ static void DrawCommand(const PaintView& v, const GdiSurface& s, const Command& 
     }
 }
 
-// An arc planned where it is drawn, for a paint in one band with nothing planned before:
-// its plan is made and used at once, without being kept; only a partial repaint bounds it
-// first, to pass over the arcs that miss its clip.
-static void DrawArcHere(const PaintView& v, const GdiSurface& s, const Command& c, bool antialias)
+// An arc planned where it is drawn, for a paint in one band with nothing planned before
+// (or a kept picture's redraw, in each of its surfaces): its plan is made and used at once,
+// without being kept; only a partial repaint bounds it first, to pass over the arcs that
+// miss its clip.
+static void DrawArcHere(const PaintView& v, const GdiSurface* s, int surfaces, const Command& c,
+                        bool antialias)
 {
     double ends[4];
     ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
@@ -83,7 +85,8 @@ static void DrawArcHere(const PaintView& v, const GdiSurface& s, const Command& 
             if (rows.y0 > rows.y1)
                 return;
         }
-        RasterRingArc(s, ring, c.arc.startAngle, c.arc.sweepAngle, ends);
+        for (int k = 0; k < surfaces; k++)
+            RasterRingArc(s[k], ring, c.arc.startAngle, c.arc.sweepAngle, ends);
         return;
     }
     if (v.boundArcs) {
@@ -99,15 +102,17 @@ static void DrawArcHere(const PaintView& v, const GdiSurface& s, const Command& 
     shape.cx = c.arc.cx;
     shape.cy = c.arc.cy;
     shape.color = c.color;
-    DrawArcWalks(s, shape, walks, count);
+    for (int k = 0; k < surfaces; k++)
+        DrawArcWalks(s[k], shape, walks, count);
 }
 
-void DrawCommandIn(const PaintView& v, const GdiSurface& s, const Command& c)
+void DrawCommandIn(const PaintView& v, const GdiSurface* s, int surfaces, const Command& c)
 {
     if (c.type == CommandArc)
-        DrawArcHere(v, s, c, v.antialias);
+        DrawArcHere(v, s, surfaces, c, v.antialias);
     else
-        DrawCommand(v, s, c, 0, v.antialias);
+        for (int k = 0; k < surfaces; k++)
+            DrawCommand(v, s[k], c, 0, v.antialias);
 }
 
 // How far ahead drawing asks for the commands it will draw, and for their arcs' plans: an
@@ -266,7 +271,7 @@ static void DrawBand(void* context, int index)
                 PrefetchPlan(v, i + PREFETCH_PLANS);
             const Command& c = v.commands[i];
             if (v.planHere && c.type == CommandArc)
-                DrawArcHere(v, s, c, v.antialias);
+                DrawArcHere(v, &s, 1, c, v.antialias);
             else if (v.rows[i].y0 <= v.rows[i].y1 && !Hidden(hidden, i))
                 DrawCommand(v, s, c, i, v.antialias);
         }
@@ -612,7 +617,8 @@ void GrowList(HDC dc, size_t moreChars)
 
 void ChunkRecorded(HDC dc)
 {
-    if (GdiThreadCount() < 2)
+    // A paint that may redraw only its change plans nothing before it has compared.
+    if (GdiThreadCount() < 2 || dc->eraseWaits)
         return;
     DisplayList& list = dc->list;
     const int full = (int)(list.commands.size() / PLAN_CHUNK);
@@ -636,8 +642,7 @@ void ChunkRecorded(HDC dc)
     }
     PlanChunkLists& chunk = list.chunks[full - 1];
     chunk.wantAntialias = PaintsAntialiased(dc);
-    // A paint that may redraw only its change draws nothing before it has compared.
-    chunk.settled = (!dc->automatic || !chunk.wantAntialias) && !dc->eraseWaits;
+    chunk.settled = !dc->automatic || !chunk.wantAntialias;
     chunk.wantCosts = !chunk.settled && MostBands(dc->clip.height()) > 1;
     gdi.fullEarly.store(full, std::memory_order_release);
     gdi.pool.Ready(full - gdi.early.base);

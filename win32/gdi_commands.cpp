@@ -3,6 +3,7 @@
 // The list is drawn at release (gdi_bands.cpp).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "win32/gdi_internal.h"
@@ -32,9 +33,12 @@ static void AddCommand(HDC dc, const Command& command, const GdiBounds& b)
         KeepCommand(dc, command, rows);
 }
 
+// Zeroed whole, padding too, so that two commands of the same call compare equal byte for
+// byte (the comparison with the last paint's list, gdi_damage.cpp).
 static Command NewCommand(CommandType type, int width, uint32_t color)
 {
     Command c;
+    std::memset(&c, 0, sizeof c);
     c.type = type;
     c.width = (int16_t)std::min(std::max(width, 1), 1000);
     c.color = color;

@@ -52,7 +52,9 @@ struct DamageState {
     // Scratch of the comparison, kept so that a repaint allocates nothing.
     std::vector<uint32_t> gone, come;
     std::vector<uint8_t> tiles;
+    std::vector<int> marked;   // summed tiles: marked ones above and left of each corner
     std::vector<QRect> rects;
+    std::vector<GdiSurface> surfaces;
 };
 
 DamageState& Damage()
@@ -93,6 +95,10 @@ bool SameCommand(const DisplayList& a, size_t i, const DisplayList& b, size_t j)
 {
     const Command& x = a.commands[i];
     const Command& y = b.commands[j];
+    // Commands are zeroed before they are filled: the same call gives the same bytes (a
+    // text's then name the same place in each list's tables).
+    if (x.type != CommandText && std::memcmp(&x, &y, sizeof x) == 0)
+        return true;
     if (x.type != y.type || x.width != y.width || x.color != y.color)
         return false;
     switch (x.type) {
@@ -352,9 +358,40 @@ inline bool RowsMeet(double y0, double y1, const QRect& r)
     return y0 <= r.bottom() && y1 >= r.top();
 }
 
+// The marked tiles summed, so that whether a box holds any is a look-up of four corners.
+struct TileSums {
+    QRect clip;
+    int columns, rows;
+    const int* sums;   // (rows + 1) x (columns + 1)
+
+    static void Build(const Tiles& t, std::vector<int>* sums)
+    {
+        const int w = t.columns + 1;
+        sums->assign((size_t)w * (t.rows + 1), 0);
+        int* s = sums->data();
+        for (int r = 0; r < t.rows; r++)
+            for (int c = 0; c < t.columns; c++)
+                s[(r + 1) * w + c + 1] = t.marks[r * t.columns + c] + s[r * w + c + 1]
+                                         + s[(r + 1) * w + c] - s[r * w + c];
+    }
+    bool AnyIn(const GdiBounds& b) const
+    {
+        const int c0 = std::max(0, FloorDiv(b.x0 - clip.left())), c1 = std::min(columns - 1, FloorDiv(b.x1 - clip.left()));
+        const int r0 = std::max(0, FloorDiv(b.y0 - clip.top())), r1 = std::min(rows - 1, FloorDiv(b.y1 - clip.top()));
+        if (c0 > c1 || r0 > r1)
+            return false;
+        const int w = columns + 1;
+        return sums[(r1 + 1) * w + c1 + 1] - sums[r0 * w + c1 + 1] - sums[(r1 + 1) * w + c0] + sums[r0 * w + c0] > 0;
+    }
+    static int FloorDiv(int v)
+    {
+        return v >= 0 ? v / TILE : -((-v + TILE - 1) / TILE);
+    }
+};
+
 // Erases the rectangles and draws into each every command of the list that reaches it. The
 // rows are tested first, which most commands miss.
-void Redraw(HDC dc, const std::vector<QRect>& rects)
+void Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles)
 {
     for (const QRect& r : rects)
         FillRect(dc->target, r, dc->erase);
@@ -367,9 +404,14 @@ void Redraw(HDC dc, const std::vector<QRect>& rects)
     const double scale = dc->scale;
     const int height = v.fontHeight;
     const size_t count = list.commands.size();
+    std::vector<GdiSurface>& surfaces = Damage().surfaces;
     size_t box = 0;   // the first text box of a command from i on
+    const RowSpan* rows = list.rows.data();
     for (size_t i = 0; i < count; i++) {
         const Command& c = list.commands[i];
+        // The rows every command but an arc was kept with hold all it can touch.
+        if (c.type != CommandArc && (rows[i].y0 > all.bottom() || rows[i].y1 < all.top()))
+            continue;
         GdiBounds b = {};
         Circle k = {};
         switch (c.type) {
@@ -382,16 +424,10 @@ void Redraw(HDC dc, const std::vector<QRect>& rects)
             b = ArcBoundsAt(k.cx, k.cy, k.r, c.arc.startAngle, c.arc.sweepAngle, k.reach, ends);
             break;
         }
-        case CommandLine: {
-            const double reach = DevicePen(c.width, scale) + 4.0;
-            if (!RowsMeet(std::min(c.line.y0, c.line.y1) - reach, std::max(c.line.y0, c.line.y1) + reach, all))
-                continue;
+        case CommandLine:
             BoxOf(list, i, scale, height, &b);
             break;
-        }
         case CommandText: {
-            if (!RowsMeet(c.text.y - height, c.text.y + 2.0 * height, all))
-                continue;
             while (box < list.textBoxes.size() && list.textBoxes[box].command < i)
                 box++;
             const bool stays = c.text.length == 0
@@ -407,17 +443,20 @@ void Redraw(HDC dc, const std::vector<QRect>& rects)
             BoxOf(list, i, scale, height, &b);
             break;
         }
-        if (!Meets(b, all))
+        if (!Meets(b, all) || !tiles.AnyIn(b))
             continue;
+        surfaces.clear();
         for (const QRect& r : rects)
             if (Meets(b, r) && (c.type != CommandArc || RingMeets(k, r)))
-                DrawCommandIn(v, SurfaceIn(v, r), c);
+                surfaces.push_back(SurfaceIn(v, r));
+        if (!surfaces.empty())
+            DrawCommandIn(v, surfaces.data(), (int)surfaces.size(), c);
     }
 }
 
 // The rectangles that the differences between the kept list and the paint's own touch, in
 // rects; false when the paint is better, or must be, drawn whole.
-bool DamageRects(HDC dc, const KeptPicture& kept, std::vector<QRect>* rects)
+bool DamageRects(HDC dc, const KeptPicture& kept, std::vector<QRect>* rects, TileSums* sums)
 {
     DamageState& d = Damage();
     if (!Differences(kept.list, dc->list, &d.gone, &d.come))
@@ -438,6 +477,8 @@ bool DamageRects(HDC dc, const KeptPicture& kept, std::vector<QRect>* rects)
             return false;
     if (!TileRects(t, rects))
         return false;
+    TileSums::Build(t, &d.marked);
+    *sums = {clip, t.columns, t.rows, d.marked.data()};
     double area = 0;
     for (const QRect& r : *rects)
         area += (double)r.width() * r.height();
@@ -491,8 +532,9 @@ bool DrawDamage(HDC dc)
     using Clock = std::chrono::steady_clock;
     Clock::time_point t0 = Clock::now();
     std::vector<QRect>& rects = Damage().rects;
+    TileSums sums = {};
     const bool partial = dc->releasing && p->antialias == PaintsAntialiased(dc)
-                         && DamageRects(dc, *p, &rects);
+                         && DamageRects(dc, *p, &rects, &sums);
     const double comparing = MsSince(t0);
     if (!partial) {
         if (dc->releasing)
@@ -501,7 +543,7 @@ bool DrawDamage(HDC dc)
         return false;
     }
     t0 = Clock::now();
-    Redraw(dc, rects);
+    Redraw(dc, rects, sums);
     double area = 0;
     for (const QRect& r : rects)
         area += (double)r.width() * r.height();

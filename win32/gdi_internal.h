@@ -331,9 +331,9 @@ void GrowList(HDC dc, size_t moreChars);
 void ChunkRecorded(HDC dc);
 
 // Planning and drawing outside the bands (gdi_bands.cpp): what they read of a context's
-// list, and one command of it drawn into a surface on its own, an arc planned there.
+// list, and one command of it drawn into some surfaces on its own, an arc planned once.
 PaintView ViewOf(HDC dc, size_t count);
-void DrawCommandIn(const PaintView& v, const GdiSurface& s, const Command& c);
+void DrawCommandIn(const PaintView& v, const GdiSurface* s, int surfaces, const Command& c);
 
 // Kept pictures (gdi_damage.cpp). BeginTrackedPaint starts a paint that erases its clip
 // with erase (0xFFRRGGBB): at once, or at release when the image holds a picture to compare
