@@ -653,6 +653,31 @@ WALK_INLINE int EndSteps(const EndWatch& w)
     return (int)(rate > 0 ? std::min(most, w.left / rate) : most);
 }
 
+// EndSteps, longer where the minor falls less than once a step: the most steps k, up to most,
+// with k perStep + F(k) perFall within what the watch has left, F(k) the rounded minor's fall
+// (from jc at a) over them. It is tried at an estimate from the fall's rate, which only grows
+// along an octant, and kept only when the minor there shows it (the watch's value only falls
+// along the walk, so the places before that one do not come due either); EndSteps otherwise.
+WALK_INLINE int WatchSteps(const EndWatch& w, long long r, int a, int jc, int most)
+{
+    const int fewest = EndSteps(w);
+    if (fewest >= most || w.perFall == 0 || jc <= 0)
+        return fewest;
+    double rate = (double)a / jc;
+    for (int tries = 0; tries < 2; tries++) {
+        const double k = std::min((double)most, (double)w.left / (w.perStep + w.perFall * rate));
+        const int steps = (int)k;
+        if (steps <= fewest)
+            return fewest;
+        long long excess;
+        const long long falls = jc - CircleMinor(r, (long long)a + steps, &excess);
+        if (steps * w.perStep + falls * w.perFall <= w.left)
+            return steps;
+        rate = (double)falls / steps;
+    }
+    return fewest;
+}
+
 // GdiBlend of one pixel with the colour's channels in 16-bit lanes: each channel's
 // s alpha + d (256 - alpha) is at most 255 x 256, so the lanes hold the same sums the packed
 // words do, and the result is the same pixel, with the multiplications off the integer
@@ -1470,7 +1495,9 @@ WALK_INLINE void WalkSmoothIn(const GdiSurface& s, const GdiArcShape& shape, con
             const int x = cx + su * jc, beyond = 4 * ((2 * H + 4) / 4) - 1 - H;
             const bool inside = A_IS_U || (su > 0 ? x + beyond < s.x1 : x - beyond >= s.x0);
             if (inside) {
-                const int steps = std::min(EndSteps(start), EndSteps(finish));
+                const int most = frame.aWhole - a;
+                const int steps = std::min(WatchSteps(start, r, a, jc, most),
+                                           WatchSteps(finish, r, a, jc, most));
                 // The window's pixels run leftwards as the minor grows along the sides, as
                 // a grows along the top and bottom.
                 RunEnd end;
