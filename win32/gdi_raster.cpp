@@ -1121,40 +1121,59 @@ __attribute__((noinline, target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, cons
     const int top = std::min(f.aHi, std::max(aStop, a));
     RunEnd end;
     for (;;) {
-        Prefetch(bits + offset + ahead);
-        bool drawn = false;
-        if (H == 1 && a < top) {
-            // The step to the pair's second place, taken only when the minor falls once.
+        // Pairs of places while they last: the step to the pair's second place is taken
+        // only when the minor falls once, and the step after it as after a single place.
+        while (H == 1 && a < top) {
             long long b = below, dA = da, dJ = dj;
             const long long m = StepFall(&b, &dA, &dJ);
-            if (b >= 0) {
-                const ptrdiff_t next = offset + stepA + (m & stepJ);
-                const __m128i mask = _mm_set1_epi32((int)m);
-                const __m128i e1 = _mm_sub_epi32(_mm_add_epi32(e, stepE), _mm_and_si128(fall, mask));
-                Prefetch(bits + next + ahead);
-                __m256i alphas = PairAlphas(_mm256_inserti128_si256(_mm256_castsi128_si256(e), e1, 1),
-                                            reach8, keep, false);
-                if (REVERSED)
-                    alphas = _mm256_shuffle_epi32(alphas, 0x1B);
-                __m128i* p = (__m128i*)(bits + offset - back);
-                __m128i* q = (__m128i*)(bits + next - back);
-                __m256i px = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(p)),
-                                                     _mm_loadu_si128(q), 1);
-                px = BlendEight(px, colorLanes, alphas);
-                _mm_storeu_si128(p, _mm256_castsi256_si128(px));
-                _mm_storeu_si128(q, _mm256_extracti128_si256(px, 1));
-                a++;
-                da = dA;
-                below = b;
-                dj = dJ;
-                offset = next;
-                e = e1;
-                fall = _mm_sub_epi32(fall, _mm_and_si128(twice, mask));
-                stepE = _mm_add_epi32(stepE, twice);
-                drawn = true;
+            if (b < 0)
+                break;
+            const ptrdiff_t next = offset + stepA + (m & stepJ);
+            Prefetch(bits + offset + ahead);
+            Prefetch(bits + next + ahead);
+            __m128i mask = _mm_set1_epi32((int)m);
+            const __m128i e1 = _mm_sub_epi32(_mm_add_epi32(e, stepE), _mm_and_si128(fall, mask));
+            fall = _mm_sub_epi32(fall, _mm_and_si128(twice, mask));
+            stepE = _mm_add_epi32(stepE, twice);
+            __m256i alphas = PairAlphas(_mm256_inserti128_si256(_mm256_castsi128_si256(e), e1, 1),
+                                        reach8, keep, false);
+            if (REVERSED)
+                alphas = _mm256_shuffle_epi32(alphas, 0x1B);
+            __m128i* p = (__m128i*)(bits + offset - back);
+            __m128i* q = (__m128i*)(bits + next - back);
+            __m256i px = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(p)),
+                                                 _mm_loadu_si128(q), 1);
+            px = BlendEight(px, colorLanes, alphas);
+            _mm_storeu_si128(p, _mm256_castsi256_si128(px));
+            _mm_storeu_si128(q, _mm256_extracti128_si256(px, 1));
+            a++;
+            below = b;
+            da = dA;
+            dj = dJ;
+            offset = next;
+            if (a >= f.aHi) {
+                end = RunFinished;
+                goto done;
+            }
+            a++;
+            const long long n = StepFall(&below, &da, &dj);
+            offset += stepA + (n & stepJ);
+            mask = _mm_set1_epi32((int)n);
+            e = _mm_sub_epi32(_mm_add_epi32(e1, stepE), _mm_and_si128(fall, mask));
+            fall = _mm_sub_epi32(fall, _mm_and_si128(twice, mask));
+            stepE = _mm_add_epi32(stepE, twice);
+            if (below < 0) {
+                FinishFalls(&below, &dj, &offset, stepJ);
+                end = RunStepped;
+                goto done;
+            }
+            if (a > aStop) {
+                end = RunStepped;
+                goto done;
             }
         }
-        if (!drawn) {
+        Prefetch(bits + offset + ahead);
+        {
             __m256i alphas = PairAlphas(H == 1 ? _mm256_castsi128_si256(e) : E, reach8, keep, H > 1);
             if (H == 1) {
                 if (REVERSED)
@@ -1199,6 +1218,7 @@ __attribute__((noinline, target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, cons
             break;
         }
     }
+done:
     const int j = (int)(dj >> 3) + 1;
     w->a = a;
     w->j = j;
@@ -1266,6 +1286,11 @@ __attribute__((noinline, target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const 
                 const __m256i columns = _mm256_broadcastsi128_si256(column);
                 const __m256i fallen = _mm256_set1_epi64x((long long)falls);
                 uint32_t* const centre = bits + offset - back;
+                // The rows the batches ahead will blend: the window's top, its centre and the
+                // lowest row of this batch.
+                Prefetch(bits + offset + f.ahead + H * minorStep);
+                Prefetch(bits + offset + f.ahead);
+                Prefetch(bits + offset + f.ahead - (N - 1 + j - jj - H) * minorStep);
                 // Rows q and q + 1 (q even) at minors j + H - q and one below; the lane of
                 // place k kept where q less its fall lies in 0..2H.
 #pragma GCC unroll 4
