@@ -1090,17 +1090,16 @@ template <int H, bool REVERSED>
 __attribute__((noinline, target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, const RunFrame& f, int steps)
 {
     const long long scale = f.scale;
-    int e0[8], j0[8];
-    for (int i = 0; i < 8; i++) {
-        long long j = (long long)w->j - H + i;
-        e0[i] = (int)((w->e + j * j - (long long)w->j * w->j) * scale);
-        j0[i] = (int)((2 * j - 1) * scale);
-    }
-    // H = 1: the window's lanes in e and fall; H = 2: in the wider E and F.
-    __m128i e = _mm_setr_epi32(e0[0], e0[1], e0[2], e0[3]);
-    __m128i fall = _mm_setr_epi32(j0[0], j0[1], j0[2], j0[3]);
-    __m256i E = _mm256_setr_epi32(e0[0], e0[1], e0[2], e0[3], e0[4], e0[5], e0[6], e0[7]);
-    __m256i F = _mm256_setr_epi32(j0[0], j0[1], j0[2], j0[3], j0[4], j0[5], j0[6], j0[7]);
+    // The window's lanes (lane i at minor j - H + i) and what a fall takes from each,
+    // (2 (j - H + i) - 1) times the scale; H = 1: in e and fall, H = 2: in the wider E and F.
+    const __m256i k1 = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                        _mm256_set1_epi32(-H));
+    const __m256i scales = _mm256_set1_epi32((int)scale);
+    __m256i E = PlaceLanes(w->e, w->j, scale, k1,
+                           _mm256_mullo_epi32(_mm256_mullo_epi32(k1, k1), scales));
+    __m256i F = _mm256_add_epi32(_mm256_set1_epi32((int)((2LL * w->j - 1) * scale)),
+                                 _mm256_mullo_epi32(_mm256_add_epi32(k1, k1), scales));
+    __m128i e = _mm256_castsi256_si128(E), fall = _mm256_castsi256_si128(F);
     __m128i stepE = _mm_set1_epi32((int)((2LL * w->a + 1) * scale));
     const __m128i twice = _mm_set1_epi32((int)(2 * scale));
     const __m256i colorLanes = _mm256_broadcastsi128_si256(f.colorLanes);
@@ -1250,10 +1249,7 @@ __attribute__((noinline, target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const 
     const int aStop = (int)std::min<long long>((long long)a + steps, f.aWhole);
     const __m256i k1 = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
                                         _mm256_set1_epi32(-H - 3));
-    int squares[8];
-    for (int i = 0; i < 8; i++)
-        squares[i] = (int)((long long)(i - H - 3) * (i - H - 3) * scale);
-    const __m256i k2 = _mm256_loadu_si256((const __m256i*)squares);
+    const __m256i k2 = _mm256_mullo_epi32(_mm256_mullo_epi32(k1, k1), _mm256_set1_epi32((int)scale));
     // e times the scale from the place's column to each of the next three, (a + k)^2 - a^2.
     __m128i column = _mm_setr_epi32(0, (int)((2LL * a + 1) * scale), (int)((4LL * a + 4) * scale),
                                     (int)((6LL * a + 9) * scale));
