@@ -237,6 +237,7 @@ struct Tiles {
     QRect clip;
     int columns, rows;
     uint8_t* marks;
+    int marked;   // how many are marked
 
     void Mark(double x0, double y0, double x1, double y1)
     {
@@ -246,8 +247,10 @@ struct Tiles {
         const int r0 = std::max(0, (int)std::floor((y0 - top) / TILE));
         const int r1 = std::min(rows - 1, (int)std::floor((y1 - top) / TILE));
         for (int r = r0; r <= r1; r++)
-            for (int c = c0; c <= c1; c++)
+            for (int c = c0; c <= c1; c++) {
+                marked += !marks[r * columns + c];
                 marks[r * columns + c] = 1;
+            }
     }
 };
 
@@ -468,12 +471,16 @@ bool DamageRects(HDC dc, const KeptPicture& kept, std::vector<QRect>* rects, Til
     t.rows = (clip.height() + TILE - 1) / TILE;
     d.tiles.assign((size_t)t.columns * t.rows, 0);
     t.marks = d.tiles.data();
+    t.marked = 0;
+    // The tiles alone may already cover too much: the rectangles only cover less of the
+    // tiles at the clip's edges.
+    const double most = MOST_SHARE * clip.width() * clip.height() / (TILE * TILE) + 2.0 * (t.columns + t.rows);
     const int height = GdiFontHeight(dc->font);
     for (uint32_t i : d.gone)
-        if (!MarkCommand(t, kept.list, i, dc->scale, height))
+        if (!MarkCommand(t, kept.list, i, dc->scale, height) || t.marked > most)
             return false;
     for (uint32_t i : d.come)
-        if (!MarkCommand(t, dc->list, i, dc->scale, height))
+        if (!MarkCommand(t, dc->list, i, dc->scale, height) || t.marked > most)
             return false;
     if (!TileRects(t, rects))
         return false;
