@@ -617,7 +617,9 @@ void GrowList(HDC dc, size_t moreChars)
 
 void ChunkRecorded(HDC dc)
 {
-    // A paint that may redraw only its change plans nothing before it has compared.
+    // A paint that may redraw only its change plans nothing while its change stays small.
+    if (dc->eraseWaits)
+        CompareSoFar(dc);
     if (GdiThreadCount() < 2 || dc->eraseWaits)
         return;
     DisplayList& list = dc->list;

@@ -33,6 +33,28 @@ const size_t MOST_CHANGED = 4096;
 const double MOST_SHARE = 0.3;
 const size_t MOST_RECTS = 96;
 
+// The tiles over the clip that a change marks.
+struct Tiles {
+    QRect clip;
+    int columns, rows;
+    uint8_t* marks;
+    int marked;   // how many are marked
+
+    void Mark(double x0, double y0, double x1, double y1)
+    {
+        const double left = clip.left(), top = clip.top();
+        const int c0 = std::max(0, (int)std::floor((x0 - left) / TILE));
+        const int c1 = std::min(columns - 1, (int)std::floor((x1 - left) / TILE));
+        const int r0 = std::max(0, (int)std::floor((y0 - top) / TILE));
+        const int r1 = std::min(rows - 1, (int)std::floor((y1 - top) / TILE));
+        for (int r = r0; r <= r1; r++)
+            for (int c = c0; c <= c1; c++) {
+                marked += !marks[r * columns + c];
+                marks[r * columns + c] = 1;
+            }
+    }
+};
+
 struct KeptPicture {
     const QImage* image = nullptr;   // only compared, never read: it may be gone
     qint64 key = 0;                  // the image's cache key after the drawing
@@ -43,15 +65,20 @@ struct KeptPicture {
     bool antialias = false;
     const GdiFontCache* font = nullptr;
     HDC claimedBy = nullptr;   // the paint that means to compare with it
+    HDC gaveUp = nullptr;      // the paint that found its list too different while recording
     DisplayList list;
+    // The claiming paint's comparison, carried on as its calls are recorded: the next command
+    // of this list and of the paint's, the differences found, the tiles they mark.
+    size_t nextOld = 0, nextNew = 0, changed = 0;
+    std::vector<uint8_t> marks;
+    Tiles tiles;
+    double mostTiles = 0;   // more marked tiles than this cannot make a small enough redraw
 };
 
 struct DamageState {
     bool on = true;
     std::vector<std::unique_ptr<KeptPicture>> pictures;   // the most recent first
-    // Scratch of the comparison, kept so that a repaint allocates nothing.
-    std::vector<uint32_t> gone, come;
-    std::vector<uint8_t> tiles;
+    // Scratch of the redraw, kept so that a repaint allocates nothing.
     std::vector<int> marked;   // summed tiles: marked ones above and left of each corner
     std::vector<QRect> rects;
     std::vector<GdiSurface> surfaces;
@@ -134,52 +161,6 @@ bool Agree(const DisplayList& a, size_t i, size_t aEnd, const DisplayList& b, si
     return true;
 }
 
-// The commands of a that b no longer has (gone) and those b has anew (come), matched in call
-// order: the common start and end, then each difference passed by the nearest place where
-// the lists agree again. False when they differ too much to be worth it.
-bool Differences(const DisplayList& a, const DisplayList& b, std::vector<uint32_t>* gone,
-                 std::vector<uint32_t>* come)
-{
-    gone->clear();
-    come->clear();
-    const size_t n = a.commands.size(), m = b.commands.size();
-    size_t i = 0;
-    while (i < n && i < m && SameCommand(a, i, b, i))
-        i++;
-    size_t aEnd = n, bEnd = m;
-    while (aEnd > i && bEnd > i && SameCommand(a, aEnd - 1, b, bEnd - 1)) {
-        aEnd--;
-        bEnd--;
-    }
-    size_t j = i;
-    while (i < aEnd && j < bEnd) {
-        if (SameCommand(a, i, b, j)) {
-            i++;
-            j++;
-            continue;
-        }
-        bool found = false;
-        for (int k = 1; k <= 2 * RESYNC && !found; k++)
-            for (int di = std::max(0, k - RESYNC); di <= std::min(k, RESYNC) && !found; di++) {
-                const size_t ni = i + di, nj = j + (k - di);
-                if (ni > aEnd || nj > bEnd || !Agree(a, ni, aEnd, b, nj, bEnd))
-                    continue;
-                for (; i < ni; i++)
-                    gone->push_back((uint32_t)i);
-                for (; j < nj; j++)
-                    come->push_back((uint32_t)j);
-                found = true;
-            }
-        if (!found || gone->size() + come->size() > MOST_CHANGED)
-            return false;
-    }
-    for (; i < aEnd; i++)
-        gone->push_back((uint32_t)i);
-    for (; j < bEnd; j++)
-        come->push_back((uint32_t)j);
-    return gone->size() + come->size() <= MOST_CHANGED;
-}
-
 // --- where a command can draw --------------------------------------------------------
 
 // Whether a text's ink stays in its cells, from its box beside the list (a text with no box
@@ -231,28 +212,6 @@ bool BoxOf(const DisplayList& list, size_t i, double scale, int fontHeight, GdiB
     }
     return false;
 }
-
-// The tiles over the clip that a change marks.
-struct Tiles {
-    QRect clip;
-    int columns, rows;
-    uint8_t* marks;
-    int marked;   // how many are marked
-
-    void Mark(double x0, double y0, double x1, double y1)
-    {
-        const double left = clip.left(), top = clip.top();
-        const int c0 = std::max(0, (int)std::floor((x0 - left) / TILE));
-        const int c1 = std::min(columns - 1, (int)std::floor((x1 - left) / TILE));
-        const int r0 = std::max(0, (int)std::floor((y0 - top) / TILE));
-        const int r1 = std::min(rows - 1, (int)std::floor((y1 - top) / TILE));
-        for (int r = r0; r <= r1; r++)
-            for (int c = c0; c <= c1; c++) {
-                marked += !marks[r * columns + c];
-                marks[r * columns + c] = 1;
-            }
-    }
-};
 
 // Marks the tiles an arc's pixels can lie in: squares around points along its ideal curve,
 // so close together that every point of it lies within half a step of one.
@@ -457,35 +416,62 @@ void Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles)
     }
 }
 
-// The rectangles that the differences between the kept list and the paint's own touch, in
-// rects; false when the paint is better, or must be, drawn whole.
-bool DamageRects(HDC dc, const KeptPicture& kept, std::vector<QRect>* rects, TileSums* sums)
+// Carries the comparison of the paint's list with the kept one on from where it stopped,
+// matching them in call order (each difference passed by the nearest place where the lists
+// agree again), and marks the tiles that the commands of each difference, old and new, can
+// touch. While the calls are recorded it goes as far as the commands a difference may need
+// are there; atEnd, to the lists' ends. False when they differ too much to be worth it.
+bool Advance(HDC dc, KeptPicture& p, bool atEnd)
 {
-    DamageState& d = Damage();
-    if (!Differences(kept.list, dc->list, &d.gone, &d.come))
-        return false;
-    const QRect& clip = dc->clip;
-    Tiles t;
-    t.clip = clip;
-    t.columns = (clip.width() + TILE - 1) / TILE;
-    t.rows = (clip.height() + TILE - 1) / TILE;
-    d.tiles.assign((size_t)t.columns * t.rows, 0);
-    t.marks = d.tiles.data();
-    t.marked = 0;
-    // The tiles alone may already cover too much: the rectangles only cover less of the
-    // tiles at the clip's edges.
-    const double most = MOST_SHARE * clip.width() * clip.height() / (TILE * TILE) + 2.0 * (t.columns + t.rows);
+    const DisplayList& a = p.list;
+    const DisplayList& b = dc->list;
+    const size_t n = a.commands.size(), m = b.commands.size();
+    const size_t until = atEnd ? m : (m > RESYNC + AGREE ? m - RESYNC - AGREE : 0);
+    const double scale = dc->scale;
     const int height = GdiFontHeight(dc->font);
-    for (uint32_t i : d.gone)
-        if (!MarkCommand(t, kept.list, i, dc->scale, height) || t.marked > most)
-            return false;
-    for (uint32_t i : d.come)
-        if (!MarkCommand(t, dc->list, i, dc->scale, height) || t.marked > most)
-            return false;
-    if (!TileRects(t, rects))
+    size_t i = p.nextOld, j = p.nextNew;
+    // Marks commands [i, ni) of the kept list and [j, nj) of the paint's as changed.
+    auto changed = [&](size_t ni, size_t nj) {
+        p.changed += (ni - i) + (nj - j);
+        bool known = p.changed <= MOST_CHANGED;
+        for (; i < ni && known; i++)
+            known = MarkCommand(p.tiles, a, i, scale, height) && p.tiles.marked <= p.mostTiles;
+        for (; j < nj && known; j++)
+            known = MarkCommand(p.tiles, b, j, scale, height) && p.tiles.marked <= p.mostTiles;
+        return known;
+    };
+    bool small = true;
+    while (small && i < n && j < until) {
+        if (SameCommand(a, i, b, j)) {
+            i++;
+            j++;
+            continue;
+        }
+        size_t ni = 0, nj = 0;
+        bool found = false;
+        for (int k = 1; k <= 2 * RESYNC && !found; k++)
+            for (int di = std::max(0, k - RESYNC); di <= std::min(k, RESYNC) && !found; di++) {
+                ni = i + di;
+                nj = j + (k - di);
+                found = ni <= n && nj <= m && Agree(a, ni, n, b, nj, m);
+            }
+        small = found && changed(ni, nj);
+    }
+    if (small && atEnd)
+        small = changed(n, m);
+    p.nextOld = i;
+    p.nextNew = j;
+    return small;
+}
+
+// The rectangles of the tiles the differences marked, and those tiles summed; false when
+// they cover too much of the clip.
+bool DamageRects(const QRect& clip, KeptPicture& p, std::vector<QRect>* rects, TileSums* sums)
+{
+    if (!TileRects(p.tiles, rects))
         return false;
-    TileSums::Build(t, &d.marked);
-    *sums = {clip, t.columns, t.rows, d.marked.data()};
+    TileSums::Build(p.tiles, &Damage().marked);
+    *sums = {clip, p.tiles.columns, p.tiles.rows, Damage().marked.data()};
     double area = 0;
     for (const QRect& r : *rects)
         area += (double)r.width() * r.height();
@@ -511,7 +497,19 @@ void BeginTrackedPaint(HDC dc, uint32_t erase)
         && p->ratio == image->devicePixelRatio() && p->clip == dc->clip && p->erase == erase
         && p->font == dc->font) {
         p->claimedBy = dc;
-        dc->eraseWaits = true;   // the image keeps the old picture until release compares
+        p->gaveUp = nullptr;
+        p->nextOld = p->nextNew = p->changed = 0;
+        const QRect& clip = dc->clip;
+        Tiles& t = p->tiles;
+        t.clip = clip;
+        t.columns = (clip.width() + TILE - 1) / TILE;
+        t.rows = (clip.height() + TILE - 1) / TILE;
+        p->marks.assign((size_t)t.columns * t.rows, 0);
+        t.marks = p->marks.data();
+        t.marked = 0;
+        // The rectangles cover less than the tiles only at the clip's right and lower edges.
+        p->mostTiles = MOST_SHARE * clip.width() * clip.height() / (TILE * TILE) + t.columns + t.rows;
+        dc->eraseWaits = true;   // the image keeps the old picture until the comparison ends
         return;
     }
     // This paint overwrites whatever picture was kept.
@@ -527,10 +525,13 @@ bool DrawDamage(HDC dc)
     times.damageRects = 0;
     if (!dc->releasing)
         dc->tracked = false;   // read in the middle: the image holds more than one list
-    if (!dc->eraseWaits)
-        return false;
-    dc->eraseWaits = false;
     KeptPicture* p = Find(dc->target);
+    if (!dc->eraseWaits) {
+        if (p && p->gaveUp == dc)
+            times.redraw = GdiRedrawDifferent;
+        return false;
+    }
+    dc->eraseWaits = false;
     if (!p || p->claimedBy != dc) {
         FillRect(dc->target, dc->clip, dc->erase);
         return false;
@@ -541,7 +542,7 @@ bool DrawDamage(HDC dc)
     std::vector<QRect>& rects = Damage().rects;
     TileSums sums = {};
     const bool partial = dc->releasing && p->antialias == PaintsAntialiased(dc)
-                         && DamageRects(dc, *p, &rects, &sums);
+                         && Advance(dc, *p, true) && DamageRects(dc->clip, *p, &rects, &sums);
     const double comparing = MsSince(t0);
     if (!partial) {
         if (dc->releasing)
@@ -566,6 +567,21 @@ bool DrawDamage(HDC dc)
     times.damageRects = (int)rects.size();
     KeepPicture(dc);
     return true;
+}
+
+void CompareSoFar(HDC dc)
+{
+    KeptPicture* p = Find(dc->target);
+    if (p && p->claimedBy == dc && Advance(dc, *p, false))
+        return;
+    // Too different already: erased now, the rest is drawn as any whole paint is.
+    if (p && p->claimedBy == dc) {
+        p->claimedBy = nullptr;
+        p->gaveUp = dc;
+        p->key = 0;   // the image no longer holds it
+    }
+    dc->eraseWaits = false;
+    FillRect(dc->target, dc->clip, dc->erase);
 }
 
 void KeepPicture(HDC dc)
@@ -595,7 +611,7 @@ void KeepPicture(HDC dc)
     p->erase = dc->erase;
     p->antialias = PaintsAntialiased(dc);
     p->font = dc->font;
-    p->claimedBy = nullptr;
+    p->claimedBy = p->gaveUp = nullptr;
     std::swap(p->list, dc->list);
     dc->list.Clear();
     p->key = dc->target->cacheKey();

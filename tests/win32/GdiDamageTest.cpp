@@ -308,11 +308,21 @@ TEST(GdiDamage, TheLargestGraphRedrawsASelectionOrACostInAFewTiles)
         {"a vertex selected", [](Scene& s) { s.mark[40] = 1; }, Partial},
         {"a cost changed", [](Scene& s) { s.arcs[4000].cost = 7; }, Partial},
         {"the vertex unselected", [](Scene& s) { s.mark[40] = 0; }, Partial},
+        // Found too different while the calls are recorded: erased then, and drawn whole,
+        // the helper drawing as the calls go on.
+        {"every vertex moved a pixel",
+         [](Scene& s) {
+             for (int v = 1; v <= s.n; v++)
+                 s.x[v]++;
+         },
+         Whole},
+        {"a vertex selected after that", [](Scene& s) { s.mark[7] = 1; }, Partial},
     };
     const Setting settings[] = {
         {"automatic (aliased), 1, two threads", Automatic, 1.0, 2, 0, false},
         {"antialiased, 1, one thread", Antialiased, 1.0, 1, 0, false},
         {"automatic (aliased), 2, two threads", Automatic, 2.0, 2, 0, false},
+        {"aliased, 1, two threads finishing early", Aliased, 1.0, 2, 0, true},
     };
     for (const Setting& setting : settings)
         RunSequence(setting, CompleteScene(99), steps);
