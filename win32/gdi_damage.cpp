@@ -116,26 +116,33 @@ void FillRect(QImage* image, const QRect& r, uint32_t color)
 
 // --- the comparison --------------------------------------------------------------------
 
+// Floats alike to the bit (0 and -0 are not taken as the same shape).
+inline bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // Whether command i of list a draws exactly what command j of list b draws (both lists of
 // the same image, scale and font).
 bool SameCommand(const DisplayList& a, size_t i, const DisplayList& b, size_t j)
 {
     const Command& x = a.commands[i];
     const Command& y = b.commands[j];
-    // Commands are zeroed before they are filled: the same call gives the same bytes (a
-    // text's then name the same place in each list's tables).
+    // Commands are zeroed before they are filled: the same call mostly gives the same bytes
+    // (a copy may not keep the padding; a text's bytes name places in each list's tables).
     if (x.type != CommandText && std::memcmp(&x, &y, sizeof x) == 0)
         return true;
     if (x.type != y.type || x.width != y.width || x.color != y.color)
         return false;
     switch (x.type) {
     case CommandLine:
-        return x.line.x0 == y.line.x0 && x.line.y0 == y.line.y0 && x.line.x1 == y.line.x1
-               && x.line.y1 == y.line.y1 && x.line.roundX == y.line.roundX
-               && x.line.roundY == y.line.roundY;
+        return SameBits(x.line.x0, y.line.x0) && SameBits(x.line.y0, y.line.y0)
+               && SameBits(x.line.x1, y.line.x1) && SameBits(x.line.y1, y.line.y1)
+               && x.line.roundX == y.line.roundX && x.line.roundY == y.line.roundY;
     case CommandArc:
         return x.arc.cx == y.arc.cx && x.arc.cy == y.arc.cy && x.arc.r == y.arc.r
-               && x.arc.startAngle == y.arc.startAngle && x.arc.sweepAngle == y.arc.sweepAngle;
+               && SameBits(x.arc.startAngle, y.arc.startAngle)
+               && SameBits(x.arc.sweepAngle, y.arc.sweepAngle);
     case CommandEllipse:
         return x.ellipse.left == y.ellipse.left && x.ellipse.top == y.ellipse.top
                && x.ellipse.right == y.ellipse.right && x.ellipse.bottom == y.ellipse.bottom
@@ -355,6 +362,8 @@ struct TileSums {
 // rows are tested first, which most commands miss.
 void Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles)
 {
+    if (rects.empty())
+        return;   // the same picture again
     for (const QRect& r : rects)
         FillRect(dc->target, r, dc->erase);
     DisplayList& list = dc->list;
