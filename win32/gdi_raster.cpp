@@ -753,6 +753,45 @@ struct RunFrame {
     __m128i colorLanes, reach8;
 };
 
+// Where a run of whole windows leaves the walk: its place, e worked out afresh.
+WALK_INLINE void LeavePlace(WalkPlace* w, int a, int j, long long below, long long da,
+                            long long dj, ptrdiff_t offset, long long r2)
+{
+    w->a = a;
+    w->j = j;
+    w->below = below;
+    w->da = da;
+    w->dj = dj;
+    w->offset = offset;
+    w->e = (long long)a * a + (long long)j * j - r2;
+}
+
+// After a step that left the excess below zero (a second fall of the minor, at the
+// diagonal): the falls that remain, as WalkStep takes them, and the place's minor.
+WALK_INLINE int FinishFalls(long long* below, long long* dj, ptrdiff_t* offset, ptrdiff_t stepJ)
+{
+    int j = (int)(*dj >> 3) + 1;
+    while (*below < 0 && j > 0) {
+        --j;
+        *below += 8LL * j;
+        *offset += stepJ;
+    }
+    *dj = 8LL * (j - 1);
+    return j;
+}
+
+// Whether a run stops at the place its step reached: the minor fell twice there (the walk's
+// own step finishes the falls), or the place lies past the last one the run may draw.
+WALK_INLINE bool RunStops(long long* below, long long* dj, ptrdiff_t* offset, ptrdiff_t stepJ,
+                          int a, int aStop)
+{
+    if (*below < 0) {
+        FinishFalls(below, dj, offset, stepJ);
+        return true;
+    }
+    return a > aStop;
+}
+
 // The last major a of a walk ending at aHi up to which the rounded minor j(a) keeps the
 // window of every place whole: j(a) - H at least jLow and j(a) - a at least gapLow. j(a) is
 // at least k wherever sqrt(r^2 - a^2) > k - 1/2, so this asks sqrt(r^2 - a^2) >= jLow + H
@@ -986,29 +1025,13 @@ WALK_INLINE RunEnd RunWholeWindows(WalkPlace* w, const RunFrame& f, int steps)
         stepE = _mm_add_epi32(stepE, twice);
         if (A_IS_U)
             column = _mm_add_epi32(column, columnStep);
-        if (below < 0) {
-            // The minor falls twice (at the diagonal): the walk's own step finishes it.
-            while (below < 0 && j > 0) {
-                --j;
-                below += 8LL * j;
-                offset += f.stepJ;
-            }
-            dj = 8LL * (j - 1);
-            end = RunStepped;
-            break;
-        }
-        if (a > aStop) {
+        if (RunStops(&below, &dj, &offset, f.stepJ, a, aStop)) {
+            j = (int)(dj >> 3) + 1;
             end = RunStepped;
             break;
         }
     }
-    w->a = a;
-    w->j = j;
-    w->below = below;
-    w->da = da;
-    w->dj = dj;
-    w->offset = offset;
-    w->e = (long long)a * a + (long long)j * j - f.r2;
+    LeavePlace(w, a, j, below, da, dj, offset, f.r2);
     return end;
 }
 #endif
@@ -1059,20 +1082,6 @@ WALK_INLINE long long StepFall(long long* below, long long* da, long long* dj)
     *below = t + (m & *dj);
     *dj += 8 * m;
     return m;
-}
-
-// After a step that left the excess below zero (a second fall of the minor, at the
-// diagonal): the falls that remain, as WalkStep takes them, and the place's minor.
-WALK_INLINE int FinishFalls(long long* below, long long* dj, ptrdiff_t* offset, ptrdiff_t stepJ)
-{
-    int j = (int)(*dj >> 3) + 1;
-    while (*below < 0 && j > 0) {
-        --j;
-        *below += 8LL * j;
-        *offset += stepJ;
-    }
-    *dj = 8LL * (j - 1);
-    return j;
 }
 
 // The place's e and the rounded minor's lanes from it, all times the scale: lane L at minor
@@ -1161,12 +1170,7 @@ __attribute__((noinline, target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, cons
             e = _mm_sub_epi32(_mm_add_epi32(e1, stepE), _mm_and_si128(fall, mask));
             fall = _mm_sub_epi32(fall, _mm_and_si128(twice, mask));
             stepE = _mm_add_epi32(stepE, twice);
-            if (below < 0) {
-                FinishFalls(&below, &dj, &offset, stepJ);
-                end = RunStepped;
-                goto done;
-            }
-            if (a > aStop) {
+            if (RunStops(&below, &dj, &offset, stepJ, a, aStop)) {
                 end = RunStepped;
                 goto done;
             }
@@ -1206,26 +1210,14 @@ __attribute__((noinline, target("avx2"))) RunEnd RunSidesWide(WalkPlace* w, cons
             F = _mm256_sub_epi32(F, _mm256_and_si256(_mm256_broadcastsi128_si256(twice), mask));
         }
         stepE = _mm_add_epi32(stepE, twice);
-        if (below < 0) {
-            // The minor falls twice (at the diagonal): the walk's own step finishes it.
-            FinishFalls(&below, &dj, &offset, stepJ);
-            end = RunStepped;
-            break;
-        }
-        if (a > aStop) {
+        if (RunStops(&below, &dj, &offset, stepJ, a, aStop)) {
             end = RunStepped;
             break;
         }
     }
 done:
     const int j = (int)(dj >> 3) + 1;
-    w->a = a;
-    w->j = j;
-    w->below = below;
-    w->da = da;
-    w->dj = dj;
-    w->offset = offset;
-    w->e = (long long)a * a + (long long)j * j - f.r2;
+    LeavePlace(w, a, j, below, da, dj, offset, f.r2);
     return end;
 }
 
@@ -1364,24 +1356,13 @@ __attribute__((noinline, target("avx2"))) RunEnd RunTopWide(WalkPlace* w, const 
         j += (int)m;
         offset += stepA + (m & stepJ);
         column = _mm_add_epi32(column, columnStep);
-        if (below < 0) {
-            // The minor falls twice (at the diagonal): the walk's own step finishes it.
-            j = FinishFalls(&below, &dj, &offset, stepJ);
-            end = RunStepped;
-            break;
-        }
-        if (a > aStop) {
+        if (RunStops(&below, &dj, &offset, stepJ, a, aStop)) {
+            j = (int)(dj >> 3) + 1;
             end = RunStepped;
             break;
         }
     }
-    w->a = a;
-    w->j = j;
-    w->below = below;
-    w->da = da;
-    w->dj = dj;
-    w->offset = offset;
-    w->e = (long long)a * a + (long long)j * j - r2;
+    LeavePlace(w, a, j, below, da, dj, offset, f.r2);
     return end;
 }
 #endif
