@@ -270,11 +270,13 @@ HDC GdiCreateImageContext(QImage* target, const QRect& clip)
     return dc;
 }
 
-// Whether a paint context serves: the fast path, and a clip whose edges lie on whole device
-// pixels, which an erase of the device pixels it covers then fills exactly as QPainter does.
+// Whether a paint context serves: the fast path, and a clip inside the image whose edges lie
+// on whole device pixels, which an erase of the device pixels it covers then fills exactly as
+// QPainter does.
 static bool PaintContextServes(const QImage* target, const QRect& clip)
 {
-    if (!target || target->isNull() || Gdi().renderer != GdiRendererFast || !FastPathServes(target))
+    if (!target || target->isNull() || Gdi().renderer != GdiRendererFast || !FastPathServes(target)
+        || !QRect(QPoint(0, 0), target->deviceIndependentSize().toSize()).contains(clip))
         return false;
     const double scale = target->devicePixelRatio();
     for (int edge : {clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1}) {

@@ -15,8 +15,8 @@ HDC GdiCreateImageContext(QImage* target, const QRect& clip);
 // The same for a paint that first erases its clip with the opaque colour erase, as
 // BeginPaint's erase of one rectangle: the picture is kept, so that the next such paint of
 // the image can redraw only what changed. Null where the layer's own rasteriser does not
-// serve (the caller then erases and makes a plain context), or the clip's edges fall
-// between device pixels.
+// serve (the caller then erases and makes a plain context), or the clip leaves the image or
+// its edges fall between device pixels.
 HDC GdiCreatePaintContext(QImage* target, const QRect& clip, QRgb erase);
 // Finishes every pending drawing into the image and frees the context.
 void GdiReleaseContext(HDC dc);

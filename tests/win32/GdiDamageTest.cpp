@@ -465,13 +465,14 @@ TEST(GdiDamage, TrackingOffDrawsEveryPaintWhole)
     RestoreGdiDefaults();
 }
 
-// A clip whose edges fall between device pixels gets no paint context: its erase would not
-// cover whole pixels as the fast path's fill does.
+// A clip whose edges fall between device pixels, or that leaves the image, gets no paint
+// context: QPainter's erase of it would not cover the device pixels the fast path fills.
 TEST(GdiDamage, APaintContextNeedsAClipOnWholeDevicePixels)
 {
     QImage image = NewImage(1.5);
     EXPECT_EQ(GdiCreatePaintContext(&image, QRect(1, 0, 100, 100), GREY), nullptr);
     EXPECT_EQ(GdiCreatePaintContext(&image, QRect(0, 0, 101, 100), GREY), nullptr);
+    EXPECT_EQ(GdiCreatePaintContext(&image, QRect(0, 0, WIDTH + 2, 100), GREY), nullptr);   // leaves it
     GdiSetRenderer(GdiRendererQPainter);
     EXPECT_EQ(GdiCreatePaintContext(&image, QRect(0, 0, 100, 100), GREY), nullptr);
     GdiSetRenderer(GdiRendererFast);
