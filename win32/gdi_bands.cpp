@@ -336,12 +336,17 @@ static double CostRows(HDC dc, int top, int bottom, size_t first)
     float* diff = list.rowCost.data();
     const RowSpan* rows = list.rows.data();
     const size_t count = list.commands.size();
-    for (size_t i = first; i < count; i++) {
-        if (rows[i].y0 > rows[i].y1)
-            continue;
-        float perRow = list.chunks[i / PLAN_CHUNK].rowCost[i % PLAN_CHUNK];
-        diff[rows[i].y0 - top] += perRow;
-        diff[rows[i].y1 - top + 1] -= perRow;
+    // A chunk at a time, its costs in one list.
+    for (size_t from = first; from < count;) {
+        const size_t chunk = from / PLAN_CHUNK, to = std::min(count, (chunk + 1) * PLAN_CHUNK);
+        const float* cost = list.chunks[chunk].rowCost.data() + (from - chunk * PLAN_CHUNK);
+        for (size_t i = from; i < to; i++, cost++) {
+            if (rows[i].y0 > rows[i].y1)
+                continue;
+            diff[rows[i].y0 - top] += *cost;
+            diff[rows[i].y1 - top + 1] -= *cost;
+        }
+        from = to;
     }
     double total = 0.0, sum = 0.0;
     for (int y = 0; y < height; y++) {
@@ -387,7 +392,10 @@ static int PlaceBands(HDC dc, int top, int bottom, int bands, double sum)
 static void BinCommands(HDC dc, int top, int bands, size_t first)
 {
     DisplayList& list = dc->list;
-    list.binStart.assign(bands + 1, 0);
+    // Each band's count first, as differences: a command adds one from its first band on
+    // and takes it back after its last, so the count costs the same however many bands a
+    // command reaches; the differences summed are the counts, and those summed the starts.
+    list.binStart.assign(bands + 2, 0);
     const RowSpan* rows = list.rows.data();
     const uint16_t* bandOf = list.bandOfRow.data() - top;
     const size_t count = list.commands.size();
@@ -395,20 +403,23 @@ static void BinCommands(HDC dc, int top, int bands, size_t first)
     for (size_t i = first; i < count; i++) {
         if (rows[i].y0 > rows[i].y1)
             continue;
-        int b0 = bandOf[rows[i].y0], b1 = bandOf[rows[i].y1];
-        for (int b = b0; b <= b1; b++)
-            start[b + 1]++;
+        start[bandOf[rows[i].y0] + 1]++;
+        start[bandOf[rows[i].y1] + 2]--;   // modulo 2^32: the sums come out right
     }
-    for (int b = 0; b < bands; b++)
-        start[b + 1] += start[b];
+    for (int b = 1; b <= bands; b++)
+        start[b + 1] += start[b];   // start[b + 1]: band b's count
+    for (int b = 1; b <= bands; b++)
+        start[b] += start[b - 1];   // start[b]: band b's start, start[bands]: the end
+    list.binStart.resize(bands + 1);
     list.binned.resize(start[bands]);
     uint32_t* binned = list.binned.data();
     // Fill from each band's start, then shift the starts back.
     for (size_t i = first; i < count; i++) {
         if (rows[i].y0 > rows[i].y1)
             continue;
-        int b0 = bandOf[rows[i].y0], b1 = bandOf[rows[i].y1];
-        for (int b = b0; b <= b1; b++)
+        const int b0 = bandOf[rows[i].y0], b1 = bandOf[rows[i].y1];
+        binned[start[b0]++] = (uint32_t)i;
+        for (int b = b0 + 1; b <= b1; b++)
             binned[start[b]++] = (uint32_t)i;
     }
     for (int b = bands; b > 0; b--)
