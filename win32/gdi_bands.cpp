@@ -135,7 +135,7 @@ static inline void PrefetchPlan(const PaintView& v, size_t i)
     if (v.commands[i].type != CommandArc || !chunk.planned || v.scale != 1.0)
         return;
     const size_t plan = (size_t)chunk.planOf[i % PLAN_CHUNK];
-    if (plan < chunk.arcs.size())
+    if (plan < (size_t)chunk.arcCount)
         __builtin_prefetch(chunk.arcs.data() + plan);
 }
 
@@ -427,51 +427,73 @@ static void BinCommands(HDC dc, int top, int bands, size_t first)
     start[0] = 0;
 }
 
-// Plans the arcs of commands [from, to) in a mode: their walks and the rows they reach.
+// Plans the arcs of commands [from, to) in a mode: their walks and the rows they reach;
+// with costs, each command's cost spread on its rows, for the bands' placement. The plans
+// and walks are written in place in the chunk's lists, which keep the largest size they
+// had (growing them a plan at a time, and zeroing their new room at each paint, cost a
+// sixth of the planning).
 static void PlanArcs(const PaintView& v, PlanChunkLists& out, size_t from, size_t to,
-                     bool antialias)
+                     bool antialias, bool costs)
 {
+    if (costs)
+        out.rowCost.resize(PLAN_CHUNK);
+    int arcs = 0, walkCount = 0;
     for (size_t i = from; i < to; i++) {
         const Command& c = v.commands[i];
-        if (c.type != CommandArc)
-            continue;
-        double ends[4];
-        ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
-        if (v.scale != 1.0) {
-            // Drawn row by row, with nothing to plan but its rows.
-            v.rows[i] = ClippedRows(v.clip, RingArcBounds(RingOf(c, v.scale, antialias),
-                                                          c.arc.startAngle, c.arc.sweepAngle, ends));
-            continue;
-        }
-        GdiArcWalk walks[GDI_MAX_ARC_WALKS];
-        PlannedArc plan;
-        int count = PlanArc(c.arc.r, c.arc.startAngle, c.arc.sweepAngle, c.width, antialias, ends,
-                            &plan.shape, walks);
-        // Its rows are those its walks can reach, which are all the drawing ever touches.
-        RowSpan rows = {1, 0};
-        if (count > 0) {
-            int vLow = walks[0].vMin, vHigh = walks[0].vMax;
-            for (int w = 1; w < count; w++) {
-                vLow = std::min(vLow, walks[w].vMin);
-                vHigh = std::max(vHigh, walks[w].vMax);
+        if (c.type == CommandArc) {
+            double ends[4];
+            ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
+            if (v.scale != 1.0) {
+                // Drawn row by row, with nothing to plan but its rows.
+                v.rows[i] = ClippedRows(v.clip, RingArcBounds(RingOf(c, v.scale, antialias),
+                                                              c.arc.startAngle, c.arc.sweepAngle,
+                                                              ends));
+            } else {
+                if ((size_t)arcs == out.arcs.size())
+                    out.arcs.resize(std::max<size_t>(16, 2 * out.arcs.size()));
+                if ((size_t)walkCount + GDI_MAX_ARC_WALKS > out.walks.size())
+                    out.walks.resize(std::max<size_t>(64, 2 * out.walks.size()) + GDI_MAX_ARC_WALKS);
+                PlannedArc& plan = out.arcs[arcs];
+                GdiArcWalk* walks = out.walks.data() + walkCount;
+                const int count = PlanArc(c.arc.r, c.arc.startAngle, c.arc.sweepAngle, c.width,
+                                          antialias, ends, &plan.shape, walks);
+                // Its rows are those its walks can reach, which are all the drawing ever
+                // touches.
+                RowSpan rows = {1, 0};
+                if (count > 0) {
+                    int vLow = walks[0].vMin, vHigh = walks[0].vMax;
+                    for (int w = 1; w < count; w++) {
+                        vLow = std::min(vLow, walks[w].vMin);
+                        vHigh = std::max(vHigh, walks[w].vMax);
+                    }
+                    rows = ClippedRows(v.clip, {v.clip.left(), c.arc.cy - vHigh, v.clip.left(),
+                                                c.arc.cy - vLow});
+                }
+                v.rows[i] = rows;
+                if (rows.y0 <= rows.y1) {
+                    plan.shape.cx = c.arc.cx;
+                    plan.shape.cy = c.arc.cy;
+                    plan.shape.color = c.color;
+                    plan.firstWalk = walkCount;
+                    plan.walkCount = count;
+                    out.planOf[i - from] = arcs++;
+                    walkCount += count;
+                }
             }
-            rows = ClippedRows(v.clip, {v.clip.left(), c.arc.cy - vHigh, v.clip.left(), c.arc.cy - vLow});
         }
-        v.rows[i] = rows;
-        if (rows.y0 > rows.y1)
-            continue;
-        plan.shape.cx = c.arc.cx;
-        plan.shape.cy = c.arc.cy;
-        plan.shape.color = c.color;
-        plan.firstWalk = (int)out.walks.size();
-        plan.walkCount = count;
-        out.planOf[i - from] = (int)out.arcs.size();
-        out.arcs.push_back(plan);
-        out.walks.insert(out.walks.end(), walks, walks + count);
+        if (costs) {
+            const RowSpan& rows = v.rows[i];
+            out.rowCost[i - from] =
+                rows.y0 > rows.y1 ? 0.0f
+                                  : (float)CommandCost(c, v.fontHeight, antialias, v.scale)
+                                        / (rows.y1 - rows.y0 + 1);
+        }
     }
+    out.arcCount = arcs;
 }
 
-// Each command's cost spread on its rows, for the bands' placement.
+// Each command's cost spread on its rows, for the bands' placement, for a chunk planned
+// without them.
 static void CostChunk(const PaintView& v, PlanChunkLists& out, size_t from, size_t to)
 {
     out.rowCost.resize(PLAN_CHUNK);
@@ -495,12 +517,10 @@ static void PlanChunk(const PaintView& v, int chunk, bool antialias, bool costs)
     PlanChunkLists& out = v.chunks[chunk];
     const size_t from = (size_t)chunk * PLAN_CHUNK, to = std::min(v.count, from + PLAN_CHUNK);
     if (!out.planned || out.antialias != antialias) {
-        out.arcs.clear();
-        out.walks.clear();
         out.planOf.resize(PLAN_CHUNK);
         out.antialias = antialias;
-        out.costed = false;
-        PlanArcs(v, out, from, to, antialias);
+        PlanArcs(v, out, from, to, antialias, costs);
+        out.costed = costs;
         out.planned = true;
     }
     if (costs && !out.costed) {

@@ -115,8 +115,9 @@ struct PlanChunkLists {
     bool wantAntialias, settled, wantCosts;
     // Planned, in which mode, with costs: set by whoever plans it.
     bool planned, antialias, costed;
-    std::vector<PlannedArc> arcs;
-    std::vector<GdiArcWalk> walks;
+    std::vector<PlannedArc> arcs;    // [0, arcCount) planned, the rest room for more
+    std::vector<GdiArcWalk> walks;   // the plans' walks, and room for more
+    int arcCount = 0;
     std::vector<int> planOf;   // by command in the chunk: its arc's plan (workers write
                                // here, not into the commands, which the caller writes)
     std::vector<float> rowCost;   // by command in the chunk: its cost spread on its rows
