@@ -13,45 +13,46 @@ static uint32_t ToPixel(COLORREF c)
     return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-// Keeps a command with its rows; each full chunk is planned while the calls go on.
-static void KeepCommand(HDC dc, const Command& command, RowSpan rows)
+// Keeps a command with its rows; each full chunk is planned while the calls go on. The
+// rows are as many as the commands, and their count (8 bytes each) is the cheaper to take.
+__attribute__((always_inline)) static inline void KeepCommand(HDC dc, const Command& command,
+                                                              RowSpan rows)
 {
     std::vector<Command>& commands = dc->commands;
-    if (commands.size() == commands.capacity() || dc->rows.size() == dc->rows.capacity())
+    std::vector<RowSpan>& spans = dc->rows;
+    if (commands.size() == commands.capacity() || spans.size() == spans.capacity())
         GrowList(dc, 0);
     commands.push_back(command);
-    dc->rows.push_back(rows);
-    if (commands.size() % PLAN_CHUNK == 0)
+    spans.push_back(rows);
+    if (spans.size() % PLAN_CHUNK == 0)
         ChunkRecorded(dc);
 }
 
 // Keeps a command of the fast path when it can touch the clip rectangle.
-static void AddCommand(HDC dc, const Command& command, const GdiBounds& b)
+__attribute__((always_inline)) static inline void AddCommand(HDC dc, const Command& command,
+                                                             const GdiBounds& b)
 {
     const RowSpan rows = ClippedRows(dc->clip, b);
     if (rows.y0 <= rows.y1)
         KeepCommand(dc, command, rows);
 }
 
+// A pen's width as a command keeps it.
+static inline int CommandWidth(int width)
+{
+    return std::min(std::max(width, 1), 1000);
+}
+
 // Zeroed whole, padding too, so that two commands of the same call compare equal byte for
 // byte (the comparison with the last paint's list, gdi_damage.cpp).
-static Command NewCommand(CommandType type, int width, uint32_t color)
+static inline Command NewCommand(CommandType type, int width, uint32_t color)
 {
     Command c;
     std::memset(&c, 0, sizeof c);
     c.type = type;
-    c.width = (int16_t)std::min(std::max(width, 1), 1000);
+    c.width = (int16_t)CommandWidth(width);
     c.color = color;
     return c;
-}
-
-// Counts a command's antialiased cost into the context's estimate, whether or not it
-// reaches the clip, so that the automatic choice follows from the calls alone (a line's
-// from its exact ends: AddLineCommand). Only a text's cost reads the font's height, which
-// the other commands need not look up.
-static void AddCost(HDC dc, const Command& c, int fontHeight)
-{
-    dc->smoothCost += CommandCost(c, fontHeight, true, dc->scale);
 }
 
 // A float rounded halves away from zero, as llround, and without its call wherever the
@@ -69,30 +70,75 @@ static int8_t RoundingOffset(int whole, long long rounded)
     return (int8_t)std::min(std::max(d, -127LL), 127LL);
 }
 
+// The aliased end of a line command whose exact end is the float (x1, y1): its rounding
+// plus the offset (clamped) that brings it to the whole end.
+static inline void AliasedEnd(float x1, float y1, int wholeX1, int wholeY1, int8_t* roundX, int8_t* roundY,
+                       long long* endX, long long* endY)
+{
+    const long long roundedX1 = RoundHalfAway(x1), roundedY1 = RoundHalfAway(y1);
+    *roundX = RoundingOffset(wholeX1, roundedX1);
+    *roundY = RoundingOffset(wholeY1, roundedY1);
+    *endX = roundedX1 + *roundX;
+    *endY = roundedY1 + *roundY;
+}
+
+// AliasedLineIsAPoint, inline where the recording asks.
+__attribute__((always_inline)) static inline bool LineIsAPoint(int x0, int y0, double x1,
+                                                               double y1, int wholeX1,
+                                                               int wholeY1)
+{
+    // Where the whole points lie within 2^23 and the exact end within 100 pixels of the
+    // whole one, the start is a float exactly and the float end's rounding lies within a
+    // pixel of the exact end, so that the offset holds the difference unclamped: the
+    // command's ends are (x0, y0) and the whole end themselves.
+    const unsigned within = 1u << 23;
+    if ((unsigned)x0 + within <= 2 * within && (unsigned)y0 + within <= 2 * within
+        && (unsigned)wholeX1 + within <= 2 * within && (unsigned)wholeY1 + within <= 2 * within
+        && std::fabs(x1 - wholeX1) < 100.0 && std::fabs(y1 - wholeY1) < 100.0)
+        return x0 == wholeX1 && y0 == wholeY1;
+    int8_t roundX, roundY;
+    long long endX, endY;
+    AliasedEnd((float)x1, (float)y1, wholeX1, wholeY1, &roundX, &roundY, &endX, &endY);
+    return GdiRound((float)x0) == endX && GdiRound((float)y0) == endY;
+}
+
+bool AliasedLineIsAPoint(int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
+{
+    return LineIsAPoint(x0, y0, x1, y1, wholeX1, wholeY1);
+}
+
 void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
 {
-    Command c = NewCommand(CommandLine, PenPixels(dc->pen), ToPixel(dc->pen->color));
+    const int width = CommandWidth(PenPixels(dc->pen));
     const double scale = dc->scale;
-    double fromX = DevicePoint(x0, scale), fromY = DevicePoint(y0, scale);
-    double toX = DevicePoint(x1, scale), toY = DevicePoint(y1, scale);
-    c.line.x0 = (float)fromX;
-    c.line.y0 = (float)fromY;
-    c.line.x1 = (float)toX;
-    c.line.y1 = (float)toY;
-    dc->smoothCost += LineCost(fromX, fromY, toX, toY, DeviceWidth(c.width, scale), true);
-    c.line.roundX = 0;
-    c.line.roundY = 0;
-    // At another scale the aliased end is the device end rounded.
+    Command c;
     if (scale == 1.0) {
-        const long long roundedX1 = RoundHalfAway(c.line.x1), roundedY1 = RoundHalfAway(c.line.y1);
-        c.line.roundX = RoundingOffset(wholeX1, roundedX1);
-        c.line.roundY = RoundingOffset(wholeY1, roundedY1);
+        dc->smoothCost += LineCost(x0, y0, x1, y1, width, true);
         // Aliased, a line whose ends round to one pixel draws nothing (the end is left out):
         // once the paint is sure to be aliased (the automatic choice never goes back), it is
         // not kept. The program's line to each arc's start is mostly such a line.
-        if (!PaintsAntialiased(dc) && GdiRound(c.line.x0) == roundedX1 + c.line.roundX
-            && GdiRound(c.line.y0) == roundedY1 + c.line.roundY)
+        if (!PaintsAntialiased(dc) && LineIsAPoint(x0, y0, x1, y1, wholeX1, wholeY1))
             return;
+        c = NewCommand(CommandLine, width, ToPixel(dc->pen->color));
+        c.line.x0 = (float)x0;
+        c.line.y0 = (float)y0;
+        c.line.x1 = (float)x1;
+        c.line.y1 = (float)y1;
+        long long endX, endY;
+        AliasedEnd(c.line.x1, c.line.y1, wholeX1, wholeY1, &c.line.roundX, &c.line.roundY, &endX,
+                   &endY);
+    } else {
+        // At another scale the aliased end is the device end rounded.
+        double fromX = DevicePoint(x0, scale), fromY = DevicePoint(y0, scale);
+        double toX = DevicePoint(x1, scale), toY = DevicePoint(y1, scale);
+        dc->smoothCost += LineCost(fromX, fromY, toX, toY, DeviceWidth(width, scale), true);
+        c = NewCommand(CommandLine, width, ToPixel(dc->pen->color));
+        c.line.x0 = (float)fromX;
+        c.line.y0 = (float)fromY;
+        c.line.x1 = (float)toX;
+        c.line.y1 = (float)toY;
+        c.line.roundX = 0;
+        c.line.roundY = 0;
     }
     // The exact end's bounds, a pixel wider, hold the aliased line too.
     GdiBounds b = LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1,
@@ -127,7 +173,7 @@ void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float swe
     }
     c.arc.startAngle = startAngle;
     c.arc.sweepAngle = sweepAngle;
-    AddCost(dc, c, 0);
+    dc->smoothCost += ArcCost(c.arc.r, sweepAngle, c.width, true, dc->scale);
     KeepCommand(dc, c, {1, 0});   // its rows come with its plan
 }
 
@@ -144,7 +190,7 @@ void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)
     c.ellipse.top = top;
     c.ellipse.right = right;
     c.ellipse.bottom = bottom;
-    AddCost(dc, c, 0);
+    dc->smoothCost += CommandCost(c, 0, true, scale);
     int reach = DevicePen(c.width, scale) + 2;
     GdiBounds b = {std::min(left, right) - reach, std::min(top, bottom) - reach,
                    std::max(left, right) + reach, std::max(top, bottom) + reach};
@@ -177,7 +223,7 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
     bool inkLeaves;
     c.text.pixelWidth = GdiPrepareText(dc->font, pair, text, length, &inkLeaves);
     int height = GdiFontHeight(dc->font);
-    AddCost(dc, c, height);
+    dc->smoothCost += TextCost(c.text.pixelWidth, height);
     // Glyph ink may leave the box by up to a font height.
     GdiBounds b = {x - height, y - height, x + c.text.pixelWidth + height, y + 2 * height};
     const RowSpan rows = ClippedRows(dc->clip, b);

@@ -138,11 +138,8 @@ static const GdiCell* MakeCell(GdiFontCache* cache, const GdiGlyph* glyph, uint3
     return &cell;
 }
 
-GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t text, uint32_t background)
+GdiTextPair* GdiFindTextPair(GdiFontCache* cache, uint32_t text, uint32_t background)
 {
-    GdiTextPair* last = cache->lastPair;
-    if (last && last->text == text && last->background == background)
-        return last;
     for (auto& pair : cache->pairs)
         if (pair->text == text && pair->background == background) {
             cache->lastPair = pair.get();
@@ -154,6 +151,7 @@ GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t text, uint32_t backgro
     pair->scale = cache->scale;
     std::fill(std::begin(pair->byByte), std::end(pair->byByte), nullptr);
     std::fill(std::begin(pair->copies), std::end(pair->copies), GdiCellCopy{nullptr, 0, 0});
+    std::fill(std::begin(pair->sums), std::end(pair->sums), 0);
     cache->pairs.push_back(std::move(pair));
     cache->lastPair = cache->pairs.back().get();
     return cache->lastPair;
@@ -167,11 +165,27 @@ static void PrepareCell(GdiFontCache* cache, GdiTextPair* pair, unsigned char by
     pair->copies[byte].pixels = cell->pixels.empty() ? nullptr : cell->pixels.data();
     pair->copies[byte].advance = cell->glyph->advance;
     pair->copies[byte].step = cell->glyph->step;
+    pair->sums[byte] = (uint64_t)(uint32_t)cell->glyph->advance
+                       | (uint64_t)(cell->pixels.empty() ? 1 : 0) << 32 | (uint64_t)1 << 63;
 }
 
 int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length,
                    bool* inkLeaves)
 {
+    if (pair->scale == 1.0 && length <= 65535) {
+        // Once every byte has its cell, the sum of their values is the width and the count
+        // of glyphs whose ink leaves: one load and two operations a byte.
+        uint64_t sum = 0, all = ~(uint64_t)0;
+        for (int i = 0; i < length; i++) {
+            const uint64_t value = pair->sums[(unsigned char)text[i]];
+            sum += value;
+            all &= value;
+        }
+        if (all >> 63) {
+            *inkLeaves = ((sum >> 32) & 0xFFFF) != 0;
+            return (int)(uint32_t)sum;
+        }
+    }
     bool leaves = false;
     int width = 0;
     if (pair->scale == 1.0) {

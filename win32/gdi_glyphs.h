@@ -52,6 +52,11 @@ struct GdiTextPair {
     double scale;                // the font cache's
     const GdiCell* byByte[256];
     GdiCellCopy copies[256];     // of the cells in byByte
+    // Each prepared byte's cell as GdiPrepareText sums it at scale 1: its advance in bits
+    // 0-31, a one in bit 32 when its glyph's ink leaves it, and bit 63 (0 while the byte
+    // has no cell). The sum of at most 65535 such values keeps the advances' sum in its
+    // low 32 bits and the count of leaving glyphs in bits 32-47.
+    uint64_t sums[256];
 };
 
 // The glyphs and cells of one font at one scale, in device pixels: at a scale other than 1
@@ -73,8 +78,17 @@ struct GdiFontCache {
 GdiFontCache* GdiFontCacheFor(const QFont& font, double scale);
 int GdiFontHeight(const GdiFontCache* cache);
 
-// The cells of one pair of text and background colours, made on first use and kept.
-GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t textColor, uint32_t backgroundColor);
+// The cells of one pair of text and background colours, made on first use and kept: the
+// pair last asked for without a call, else GdiFindTextPair.
+GdiTextPair* GdiFindTextPair(GdiFontCache* cache, uint32_t textColor, uint32_t backgroundColor);
+static inline GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t textColor,
+                                          uint32_t backgroundColor)
+{
+    GdiTextPair* last = cache->lastPair;
+    if (last && last->text == textColor && last->background == backgroundColor)
+        return last;
+    return GdiFindTextPair(cache, textColor, backgroundColor);
+}
 
 // Makes the cells Windows-1252 text needs in a pair (on the painting thread) and returns
 // the text's width: its box's, whose cells follow each other without a gap (each is as wide

@@ -6,6 +6,7 @@
 //                      list, else draws at once through QPainter
 //   gdi_commands.cpp   the fast path's command list: one bounded command per drawing call
 //   gdi_antialias.cpp  a command's drawing cost, and the automatic antialiasing choice
+//   gdi_cost.h         the cost model's figures, each command's cost inline for the recording
 //   gdi_bands.cpp      release: arcs planned, bands placed by cost, the bands drawn
 //   gdi_damage.cpp     a paint's picture kept for the next, which redraws only what changed
 //   gdi_pool.cpp       the threads that plan and draw the bands
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "win32/gdi.h"
+#include "win32/gdi_cost.h"
 #include "win32/gdi_glyphs.h"
 #include "win32/gdi_pool.h"
 #include "win32/gdi_raster.h"
@@ -308,6 +310,9 @@ static inline int DevicePen(int width, double scale)
 // to the context's estimate and keeps the command when it can touch the clip.
 // A line from a whole point to an exact end, drawn aliased to the end's whole point.
 void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1);
+// Whether such a line, drawn aliased at scale 1 as its command keeps it, starts and ends on
+// one pixel (and so draws nothing).
+bool AliasedLineIsAPoint(int x0, int y0, double x1, double y1, int wholeX1, int wholeY1);
 void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float sweepAngle);
 void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom);
 void AddTextCommand(HDC dc, int x, int y, const char* text, int length);
@@ -317,10 +322,12 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length);
 // device pixels it draws; fontHeight is the context's font's (device pixels) and scale the
 // list's.
 double CommandCost(const Command& c, int fontHeight, bool antialias, double scale);
-// CommandCost's line case, from the line's ends (device pixels) and the pen's width in
-// device pixels; the record gives it the exact ends that the command keeps as floats.
-double LineCost(double x0, double y0, double x1, double y1, double width, bool antialias);
-bool PaintsAntialiased(HDC dc);
+// Whether the fast path paints antialiased: in the automatic mode while the calls so far
+// are estimated within the budget (the estimate only grows, so once aliased, for good).
+static inline bool PaintsAntialiased(HDC dc)
+{
+    return dc->automatic ? dc->smoothCost <= AUTO_BUDGET_NS : dc->antialias;
+}
 
 // Release (gdi_bands.cpp): draws what the fast path has recorded so far into the image.
 void FlushCommands(HDC dc);

@@ -1,0 +1,169 @@
+// The fast path's recording: the shortcuts it takes against the plain computations they
+// stand for (a line that draws nothing, a text's width), over their edge cases.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "win32/gdi_internal.h"
+#include "win32/win32_testing.h"
+
+namespace {
+
+class GdiRecordEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "gdi_record_test";
+        static char* argv[] = {name, nullptr};
+        W32Init(&argc, argv);
+    }
+};
+const ::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new GdiRecordEnvironment);
+
+// The line command's aliased ends as it keeps them: the float start rounded, and the float
+// end rounded (halves away from zero) plus the whole end's offset from that, clamped to a
+// byte's room; the line draws nothing when the two meet.
+bool KeptLineIsAPoint(int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
+{
+    auto round = [](float v) -> long long {
+        const double e = v;
+        return e > -2147483648.0 && e < 2147483520.0 ? GdiRound(e) : std::llround(e);
+    };
+    auto offset = [](int whole, long long rounded) -> long long {
+        long long d = (long long)whole - rounded;
+        return d < -127 ? -127 : (d > 127 ? 127 : d);
+    };
+    const float fx0 = (float)x0, fy0 = (float)y0, fx1 = (float)x1, fy1 = (float)y1;
+    const long long endX = round(fx1) + offset(wholeX1, round(fx1));
+    const long long endY = round(fy1) + offset(wholeY1, round(fy1));
+    return GdiRound(fx0) == endX && GdiRound(fy0) == endY;
+}
+
+struct LineCase {
+    int x0, y0;
+    double x1, y1;
+    int wholeX1, wholeY1;
+};
+
+TEST(GdiRecord, ALineThatDrawsNothingIsFoundAsItsCommandWouldDrawIt)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int big = 1 << 23, huge = 1 << 24;
+    const LineCase cases[] = {
+        {5, 5, 5.0, 5.0, 5, 5},                    // no length
+        {5, 7, 5.2, 6.8, 5, 7},                    // within the pixel
+        {4, 7, 5.0, 7.0, 5, 7},                    // a pixel long
+        {5, 7, 5.0, 8.0, 5, 8},
+        {6, 0, 5.5, 0.0, 6, 0},                    // halves away from zero
+        {-6, 0, -5.5, 0.0, -6, 0},
+        {-5, 0, -5.5, 0.0, -6, 0},
+        {5, 0, 5.4999999999, 0.0, 5, 0},           // the float rounds up, the offset back
+        {-5, 0, -5.4999999999, 0.0, -5, 0},
+        {5, 0, 5.4999999999, 0.0, 6, 0},           // a whole end the program did not round
+        {100, 0, 0.2, 0.0, 100, 0},                // just within the offset's shortcut
+        {127, 0, 0.0, 0.0, 200, 0},                // the offset clamped: the end is 127
+        {-127, 0, 0.0, 0.0, -200, 0},
+        {200, 0, 0.0, 0.0, 200, 0},
+        {big, big, big, big, big, big},            // the shortcut's bounds
+        {big, 0, big + 0.5, 0.0, big + 1, 0},
+        {big + 1, 0, big + 1.0, 0.0, big + 1, 0},
+        {-big, -big, -big, -big, -big, -big},
+        {-big - 1, 0, -big - 1.0, 0.0, -big - 1, 0},
+        {huge + 1, 0, huge + 1.0, 0.0, huge + 1, 0},   // the start is no float exactly
+        {huge, 0, huge + 1.0, 0.0, huge + 1, 0},
+        {(1 << 25) + 1, 0, (1 << 25) + 1.0, 0.0, (1 << 25) + 1, 0},
+        {0, 0, 3.0e9, 0.0, INT_MIN, 0},             // ends beyond an int, as AngleArc rounds them
+        {0, 0, -3.0e9, 0.0, INT_MIN, 0},
+        {0, 0, 2147483520.0, 0.0, INT_MIN, 0},
+        {0, 0, nan, 0.0, INT_MIN, 0},              // a NaN or infinite angle's end
+        {0, 0, 0.0, nan, 0, INT_MIN},
+        {0, 0, inf, 0.0, INT_MIN, 0},
+        {0, 0, 0.0, -inf, 0, INT_MIN},
+        {INT_MIN, 0, nan, 0.0, INT_MIN, 0},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1
+                                          << " whole " << c.wholeX1 << "," << c.wholeY1);
+        EXPECT_EQ(AliasedLineIsAPoint(c.x0, c.y0, c.x1, c.y1, c.wholeX1, c.wholeY1),
+                  KeptLineIsAPoint(c.x0, c.y0, c.x1, c.y1, c.wholeX1, c.wholeY1));
+        // The same line the other way round in x and y.
+        EXPECT_EQ(AliasedLineIsAPoint(c.y0, c.x0, c.y1, c.x1, c.wholeY1, c.wholeX1),
+                  KeptLineIsAPoint(c.y0, c.x0, c.y1, c.x1, c.wholeY1, c.wholeX1));
+    }
+    // Exact ends near the whole points' every half, in eighths of a pixel.
+    for (int x0 : {-3, 0, 2, big - 1, big}) {
+        for (int k = -40; k <= 40; k++) {
+            const double x1 = x0 + k / 8.0;
+            const int whole = GdiRound(x1);
+            for (int wholeX1 : {whole, whole + 1, whole - 1}) {
+                SCOPED_TRACE(::testing::Message() << x0 << " to " << x1 << " whole " << wholeX1);
+                EXPECT_EQ(AliasedLineIsAPoint(x0, 3, x1, 3.0, wholeX1, 3),
+                          KeptLineIsAPoint(x0, 3, x1, 3.0, wholeX1, 3));
+            }
+        }
+    }
+}
+
+// A text's width and whether a glyph's ink leaves its cell, summed from the cells one by one
+// as the drawing steps through them.
+int CellsWidth(const GdiTextPair* pair, const std::string& text, bool* inkLeaves)
+{
+    int width = 0;
+    *inkLeaves = false;
+    for (unsigned char byte : text) {
+        width += pair->copies[byte].advance;
+        *inkLeaves |= pair->copies[byte].pixels == nullptr;
+    }
+    return width;
+}
+
+TEST(GdiRecord, ATextsWidthFromPreparedCellsIsTheSumOfItsCells)
+{
+    GdiFontCache* font = GdiFontCacheFor(QGuiApplication::font(), 1.0);
+    // A pair of colours of its own, so that no cell is prepared yet.
+    GdiTextPair* pair = GdiTextPairFor(font, 0xFF123456u, 0xFF654321u);
+    std::string every;
+    for (int b = 1; b < 256; b++)
+        every += (char)b;
+    std::vector<std::string> texts = {
+        "", "0", "0123456789", "j", "fjord", "W\xe2W", every, std::string(65535, 'W'),
+        std::string(3000, 'j') + every, std::string(1, '\0') + "x",
+    };
+    int wide = 0, leaving = 0;
+    for (int round = 0; round < 2; round++) {   // the first prepares the cells, the second sums
+        if (round == 1) {
+            // The longest text of a glyph whose ink leaves its cell: the count's top.
+            for (int b = 255; b > 0; b--)
+                if (pair->copies[b].pixels == nullptr) {
+                    texts.push_back(std::string(65535, (char)b));
+                    break;
+                }
+        }
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", " << text.size() << " bytes");
+            bool leaves = !text.empty();
+            const int width = GdiPrepareText(font, pair, text.data(), (int)text.size(), &leaves);
+            bool expectedLeaves;
+            EXPECT_EQ(width, CellsWidth(pair, text, &expectedLeaves));
+            EXPECT_EQ(leaves, expectedLeaves);
+            wide = std::max(wide, width);
+            leaving += leaves;
+        }
+    }
+    // The texts reach both of the sum's parts: a width past 16 bits and glyphs that leave
+    // (the layer's font has some, as the reference text test's labels show).
+    EXPECT_GT(wide, 65535);
+    EXPECT_GT(leaving, 0);
+}
+
+}  // namespace
