@@ -147,9 +147,8 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepA
                (double)startAngle, (double)sweepAngle, dc->pen->color, dc->pen->width);
     } else if (dc->fast) {
         // The line to the arc's start (exact, or rounded when aliased), then the arc.
-        AddLineCommand(dc, dc->curX, dc->curY, exactX, exactY, startX, startY);
-        if (radius > 0 && radius < 1000000)
-            AddArcCommand(dc, x, y, (int)radius, startAngle, sweepAngle);
+        AddAngleArcCommands(dc, x, y, radius, startAngle, sweepAngle, exactX, exactY, startX,
+                            startY);
     } else {
         PainterAngleArc(dc, x, y, radius, startAngle, sweepAngle);
     }

@@ -13,46 +13,41 @@ static uint32_t ToPixel(COLORREF c)
     return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-// Keeps a command with its rows; each full chunk is planned while the calls go on. The
-// rows are as many as the commands, and their count (8 bytes each) is the cheaper to take.
-__attribute__((always_inline)) static inline void KeepCommand(HDC dc, const Command& command,
-                                                              RowSpan rows)
-{
-    std::vector<Command>& commands = dc->commands;
-    std::vector<RowSpan>& spans = dc->rows;
-    if (commands.size() == commands.capacity() || spans.size() == spans.capacity())
-        GrowList(dc, 0);
-    commands.push_back(command);
-    spans.push_back(rows);
-    if (spans.size() % PLAN_CHUNK == 0)
-        ChunkRecorded(dc);
-}
-
-// Keeps a command of the fast path when it can touch the clip rectangle.
-__attribute__((always_inline)) static inline void AddCommand(HDC dc, const Command& command,
-                                                             const GdiBounds& b)
-{
-    const RowSpan rows = ClippedRows(dc->clip, b);
-    if (rows.y0 <= rows.y1)
-        KeepCommand(dc, command, rows);
-}
-
 // A pen's width as a command keeps it.
 static inline int CommandWidth(int width)
 {
     return std::min(std::max(width, 1), 1000);
 }
 
-// Zeroed whole, padding too, so that two commands of the same call compare equal byte for
-// byte (the comparison with the last paint's list, gdi_damage.cpp).
-static inline Command NewCommand(CommandType type, int width, uint32_t color)
+// Room for one more command at the list's end, zeroed whole (padding too, so that two
+// commands of the same call compare equal byte for byte: the comparison with the last
+// paint's list, gdi_damage.cpp) but for its type, width and colour, for the caller to fill
+// in before KeepRows keeps it. Commands are written where they stay,
+// field by field: one built aside and copied is read back in wide loads from the narrow
+// stores just made, which waits for the stores.
+__attribute__((always_inline)) static inline Command& AppendCommand(HDC dc, CommandType type,
+                                                                    int width, uint32_t color)
 {
-    Command c;
+    std::vector<Command>& commands = dc->commands;
+    if (commands.size() == commands.capacity() || dc->rows.size() == dc->rows.capacity())
+        GrowList(dc, 0);
+    Command& c = commands.emplace_back();
     std::memset(&c, 0, sizeof c);
     c.type = type;
     c.width = (int16_t)CommandWidth(width);
     c.color = color;
     return c;
+}
+
+// Keeps the command just appended with its rows; each full chunk is planned while the calls
+// go on. The rows are as many as the commands, and their count (8 bytes each) is the
+// cheaper to take.
+__attribute__((always_inline)) static inline void KeepRows(HDC dc, RowSpan rows)
+{
+    std::vector<RowSpan>& spans = dc->rows;
+    spans.push_back(rows);
+    if (spans.size() % PLAN_CHUNK == 0)
+        ChunkRecorded(dc);
 }
 
 // A float rounded halves away from zero, as llround, and without its call wherever the
@@ -107,106 +102,148 @@ bool AliasedLineIsAPoint(int x0, int y0, double x1, double y1, int wholeX1, int 
     return LineIsAPoint(x0, y0, x1, y1, wholeX1, wholeY1);
 }
 
-void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
+// Keeps a line command (device pixels) when it can touch the clip: the exact end's bounds,
+// a pixel wider, hold the aliased line too.
+__attribute__((always_inline)) static inline void KeepLine(HDC dc, float x0, float y0, float x1,
+                                                           float y1, int8_t roundX,
+                                                           int8_t roundY, int width, int pen)
 {
-    const int width = CommandWidth(PenPixels(dc->pen));
-    const double scale = dc->scale;
-    Command c;
-    if (scale == 1.0) {
-        dc->smoothCost += LineCost(x0, y0, x1, y1, width, true);
-        // Aliased, a line whose ends round to one pixel draws nothing (the end is left out):
-        // once the paint is sure to be aliased (the automatic choice never goes back), it is
-        // not kept. The program's line to each arc's start is mostly such a line.
-        if (!PaintsAntialiased(dc) && LineIsAPoint(x0, y0, x1, y1, wholeX1, wholeY1))
-            return;
-        c = NewCommand(CommandLine, width, ToPixel(dc->pen->color));
-        c.line.x0 = (float)x0;
-        c.line.y0 = (float)y0;
-        c.line.x1 = (float)x1;
-        c.line.y1 = (float)y1;
-        long long endX, endY;
-        AliasedEnd(c.line.x1, c.line.y1, wholeX1, wholeY1, &c.line.roundX, &c.line.roundY, &endX,
-                   &endY);
-    } else {
-        // At another scale the aliased end is the device end rounded.
-        double fromX = DevicePoint(x0, scale), fromY = DevicePoint(y0, scale);
-        double toX = DevicePoint(x1, scale), toY = DevicePoint(y1, scale);
-        dc->smoothCost += LineCost(fromX, fromY, toX, toY, DeviceWidth(width, scale), true);
-        c = NewCommand(CommandLine, width, ToPixel(dc->pen->color));
-        c.line.x0 = (float)fromX;
-        c.line.y0 = (float)fromY;
-        c.line.x1 = (float)toX;
-        c.line.y1 = (float)toY;
-        c.line.roundX = 0;
-        c.line.roundY = 0;
-    }
-    // The exact end's bounds, a pixel wider, hold the aliased line too.
-    GdiBounds b = LineBounds(c.line.x0, c.line.y0, c.line.x1, c.line.y1,
-                             DevicePen(c.width, scale));
+    GdiBounds b = LineBounds(x0, y0, x1, y1, pen);
     b.x0--;
     b.y0--;
     b.x1++;
     b.y1++;
-    AddCommand(dc, c, b);
+    const RowSpan rows = ClippedRows(dc->clip, b);
+    if (rows.y0 > rows.y1)
+        return;
+    Command& c = AppendCommand(dc, CommandLine, width, ToPixel(dc->pen->color));
+    c.line.x0 = x0;
+    c.line.y0 = y0;
+    c.line.x1 = x1;
+    c.line.y1 = y1;
+    c.line.roundX = roundX;
+    c.line.roundY = roundY;
+    KeepRows(dc, rows);
+}
+
+// A line at scale 1, its cost counted, width the command's. Aliased, a line whose ends
+// round to one pixel draws nothing (the end is left out): once the paint is sure to be
+// aliased (the automatic choice never goes back), it is not kept. The program's line to
+// each arc's start is mostly such a line.
+__attribute__((always_inline)) static inline void AddWholeLine(HDC dc, int x0, int y0, double x1,
+                                                               double y1, int wholeX1,
+                                                               int wholeY1, int width)
+{
+    if (!PaintsAntialiased(dc) && LineIsAPoint(x0, y0, x1, y1, wholeX1, wholeY1))
+        return;
+    const float endX1 = (float)x1, endY1 = (float)y1;
+    int8_t roundX, roundY;
+    long long endX, endY;
+    AliasedEnd(endX1, endY1, wholeX1, wholeY1, &roundX, &roundY, &endX, &endY);
+    KeepLine(dc, (float)x0, (float)y0, endX1, endY1, roundX, roundY, width, width);
+}
+
+void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
+{
+    const int width = CommandWidth(PenPixels(dc->pen));
+    const double scale = dc->scale;
+    if (scale == 1.0) {
+        dc->smoothCost += LineCost(x0, y0, x1, y1, width, true);
+        AddWholeLine(dc, x0, y0, x1, y1, wholeX1, wholeY1, width);
+        return;
+    }
+    // At another scale the aliased end is the device end rounded.
+    double fromX = DevicePoint(x0, scale), fromY = DevicePoint(y0, scale);
+    double toX = DevicePoint(x1, scale), toY = DevicePoint(y1, scale);
+    dc->smoothCost += LineCost(fromX, fromY, toX, toY, DeviceWidth(width, scale), true);
+    KeepLine(dc, (float)fromX, (float)fromY, (float)toX, (float)toY, 0, 0, width,
+             DevicePen(width, scale));
 }
 
 // Only the call is kept here; the arc is planned and bounded at release. At another scale
 // than 1 its centre and radius are kept in ring units; an arc whose centre lies so far out
 // that they do not fit cannot reach the image (its radius is below a million).
-void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float sweepAngle)
+__attribute__((always_inline)) static inline void AddArc(HDC dc, int x, int y, int radius,
+                                                         float startAngle, float sweepAngle,
+                                                         int width)
 {
-    Command c = NewCommand(CommandArc, PenPixels(dc->pen), ToPixel(dc->pen->color));
-    c.arc.cx = x;
-    c.arc.cy = y;
-    c.arc.r = radius;
-    if (dc->scale != 1.0) {
+    int cx = x, cy = y, r = radius;
+    const double scale = dc->scale;
+    if (scale != 1.0) {
         const double units = GDI_RING_UNITS, limit = 1 << 24;
-        double cx = DevicePoint(x, dc->scale), cy = DevicePoint(y, dc->scale);
-        double r = radius * dc->scale;
-        if (std::fabs(cx) > limit || std::fabs(cy) > limit || r > limit)
+        double deviceX = DevicePoint(x, scale), deviceY = DevicePoint(y, scale);
+        double deviceR = radius * scale;
+        if (std::fabs(deviceX) > limit || std::fabs(deviceY) > limit || deviceR > limit)
             return;
         // Within the limit each value in ring units lies within 2^30, where GdiRound is
         // lround (halves away from zero) without its call.
-        c.arc.cx = GdiRound(cx * units);
-        c.arc.cy = GdiRound(cy * units);
-        c.arc.r = GdiRound(r * units);
+        cx = GdiRound(deviceX * units);
+        cy = GdiRound(deviceY * units);
+        r = GdiRound(deviceR * units);
     }
+    dc->smoothCost += ArcCost(r, sweepAngle, width, true, scale);
+    Command& c = AppendCommand(dc, CommandArc, width, ToPixel(dc->pen->color));
+    c.arc.cx = cx;
+    c.arc.cy = cy;
+    c.arc.r = r;
     c.arc.startAngle = startAngle;
     c.arc.sweepAngle = sweepAngle;
-    dc->smoothCost += ArcCost(c.arc.r, sweepAngle, c.width, true, dc->scale);
-    KeepCommand(dc, c, {1, 0});   // its rows come with its plan
+    KeepRows(dc, {1, 0});   // its rows come with its plan
+}
+
+void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle,
+                         double exactX, double exactY, int startX, int startY)
+{
+    const int width = CommandWidth(PenPixels(dc->pen));
+    const int x0 = dc->curX, y0 = dc->curY;
+    if (dc->scale == 1.0) {
+        dc->smoothCost += LineCost(x0, y0, exactX, exactY, width, true);
+        AddWholeLine(dc, x0, y0, exactX, exactY, startX, startY, width);
+    } else {
+        AddLineCommand(dc, x0, y0, exactX, exactY, startX, startY);
+    }
+    if (radius > 0 && radius < 1000000)
+        AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, width);
 }
 
 void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)
 {
-    Command c = NewCommand(CommandEllipse, PenPixels(dc->pen), ToPixel(dc->pen->color));
+    Command e;
+    e.type = CommandEllipse;
+    e.width = (int16_t)CommandWidth(PenPixels(dc->pen));
     const double scale = dc->scale;
     left = DeviceEdge(left, scale);
     top = DeviceEdge(top, scale);
     right = DeviceEdge(right, scale);
     bottom = DeviceEdge(bottom, scale);
+    e.ellipse.left = left;
+    e.ellipse.top = top;
+    e.ellipse.right = right;
+    e.ellipse.bottom = bottom;
+    dc->smoothCost += CommandCost(e, 0, true, scale);
+    int reach = DevicePen(e.width, scale) + 2;
+    GdiBounds b = {std::min(left, right) - reach, std::min(top, bottom) - reach,
+                   std::max(left, right) + reach, std::max(top, bottom) + reach};
+    const RowSpan rows = ClippedRows(dc->clip, b);
+    if (rows.y0 > rows.y1)
+        return;
+    Command& c = AppendCommand(dc, CommandEllipse, e.width, ToPixel(dc->pen->color));
     c.ellipse.brush = ToPixel(dc->brush->color);
     c.ellipse.left = left;
     c.ellipse.top = top;
     c.ellipse.right = right;
     c.ellipse.bottom = bottom;
-    dc->smoothCost += CommandCost(c, 0, true, scale);
-    int reach = DevicePen(c.width, scale) + 2;
-    GdiBounds b = {std::min(left, right) - reach, std::min(top, bottom) - reach,
-                   std::max(left, right) + reach, std::max(top, bottom) + reach};
-    AddCommand(dc, c, b);
+    KeepRows(dc, rows);
 }
 
 void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
 {
-    Command c = NewCommand(CommandText, 1, ToPixel(dc->textColor));
+    const uint32_t color = ToPixel(dc->textColor);
     x = DeviceEdge(x, dc->scale);
     y = DeviceEdge(y, dc->scale);
-    c.text.x = x;
-    c.text.y = y;
     if (length > 65535)
         length = 65535;
-    GdiTextPair* pair = GdiTextPairFor(dc->font, c.color, ToPixel(dc->bkColor));
+    GdiTextPair* pair = GdiTextPairFor(dc->font, color, ToPixel(dc->bkColor));
     std::vector<GdiTextPair*>& pairs = dc->list.pairs;
     size_t p = 0;
     while (p < pairs.size() && pairs[p] != pair)
@@ -218,14 +255,12 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
             GrowList(dc, 0);
         pairs.push_back(pair);
     }
-    c.text.pair = (uint16_t)p;
-    c.text.length = (uint16_t)length;
     bool inkLeaves;
-    c.text.pixelWidth = GdiPrepareText(dc->font, pair, text, length, &inkLeaves);
+    const int pixelWidth = GdiPrepareText(dc->font, pair, text, length, &inkLeaves);
     int height = GdiFontHeight(dc->font);
-    dc->smoothCost += TextCost(c.text.pixelWidth, height);
+    dc->smoothCost += TextCost(pixelWidth, height);
     // Glyph ink may leave the box by up to a font height.
-    GdiBounds b = {x - height, y - height, x + c.text.pixelWidth + height, y + 2 * height};
+    GdiBounds b = {x - height, y - height, x + pixelWidth + height, y + 2 * height};
     const RowSpan rows = ClippedRows(dc->clip, b);
     if (rows.y0 > rows.y1)
         return;
@@ -233,11 +268,23 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
     std::vector<char>& chars = dc->list.chars;
     if (chars.size() + length > chars.capacity())
         GrowList(dc, length);
-    c.text.firstChar = (int)chars.size();
+    const int firstChar = (int)chars.size();
     chars.insert(chars.end(), text, text + length);
     // Its opaque box, for the bands to find the texts that later ones hide.
-    if (c.text.pixelWidth > 0)
-        dc->list.textBoxes.push_back({x, y, x + c.text.pixelWidth,
-                                      (uint32_t)dc->list.commands.size(), inkLeaves});
-    KeepCommand(dc, c, rows);
+    if (pixelWidth > 0) {
+        TextBox& box = dc->list.textBoxes.emplace_back();
+        box.x0 = x;
+        box.y0 = y;
+        box.x1 = x + pixelWidth;
+        box.command = (uint32_t)dc->list.commands.size();
+        box.inkLeaves = inkLeaves;
+    }
+    Command& c = AppendCommand(dc, CommandText, 1, color);
+    c.text.x = x;
+    c.text.y = y;
+    c.text.firstChar = firstChar;
+    c.text.length = (uint16_t)length;
+    c.text.pair = (uint16_t)p;
+    c.text.pixelWidth = pixelWidth;
+    KeepRows(dc, rows);
 }

@@ -313,7 +313,10 @@ void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, i
 // Whether such a line, drawn aliased at scale 1 as its command keeps it, starts and ends on
 // one pixel (and so draws nothing).
 bool AliasedLineIsAPoint(int x0, int y0, double x1, double y1, int wholeX1, int wholeY1);
-void AddArcCommand(HDC dc, int x, int y, int radius, float startAngle, float sweepAngle);
+// AngleArc's two: the line from the current point to the arc's exact start (drawn aliased to
+// the start's whole point), then the arc, when its radius lies below a million.
+void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle,
+                         double exactX, double exactY, int startX, int startY);
 void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom);
 void AddTextCommand(HDC dc, int x, int y, const char* text, int length);
 
