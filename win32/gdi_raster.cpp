@@ -1980,56 +1980,22 @@ void RasterEllipse(const GdiSurface& s, int left, int top, int right, int bottom
         AliasedEllipse(s, left, top, right, bottom, penWidth, pen, brush);
 }
 
-// cos and sin of whole-degree angles -720..720, each exactly as computed from the angle,
-// since the program's angles are whole degrees. Each angle's pair lies side by side, so that
-// a look-up reads one line of memory. Filled before main (nothing paints before it), so that
-// a look-up tests no guard and its function needs no frame for a first filling.
-namespace {
-struct CosSinPair {
-    double cosine, sine;
-};
-struct DegreeTable {
-    alignas(64) CosSinPair pairs[1441];
-    DegreeTable()
-    {
-        const double degree = 3.141592653589793 / 180.0;
-        for (int k = -720; k <= 720; k++) {
-            double angle = (double)(float)k * degree;
-            pairs[k + 720] = {std::cos(angle), std::sin(angle)};
-        }
+// The whole degrees' table, filled before main (nothing paints before it), so that a
+// look-up tests no guard and its function needs no frame for a first filling.
+GdiDegreeTable::GdiDegreeTable()
+{
+    const double degree = 3.141592653589793 / 180.0;
+    for (int k = -720; k <= 720; k++) {
+        double angle = (double)(float)k * degree;
+        pairs[k + 720] = {std::cos(angle), std::sin(angle)};
     }
-};
-const DegreeTable DEGREES;
-}  // namespace
+}
+const GdiDegreeTable GDI_DEGREES;
 
-// cos and sin of an angle that is not a whole degree in the table's range, from its radians;
-// out of line, so that the look-ups need no frame of their own.
-__attribute__((noinline)) static void CosSinOfRadians(double radians, double* c, double* s)
+void GdiCosSinOfRadians(double radians, double* c, double* s)
 {
     *c = std::cos(radians);
     *s = std::sin(radians);
-}
-
-// cos and sin of an angle in degrees: from the table for a whole angle in -720..720 (the
-// range test first, so that the conversion to int is defined), else of its radians, the
-// angle converted as it always has been.
-static inline void CosSin(double degrees, double* c, double* s)
-{
-    if (degrees >= -720 && degrees <= 720) {
-        int whole = (int)degrees;
-        if ((double)whole == degrees) {
-            *c = DEGREES.pairs[whole + 720].cosine;
-            *s = DEGREES.pairs[whole + 720].sine;
-            return;
-        }
-    }
-    CosSinOfRadians(degrees * (3.141592653589793 / 180.0), c, s);
-}
-
-void ArcEnds(float startAngle, float sweepAngle, double ends[4])
-{
-    CosSin(startAngle, &ends[0], &ends[1]);
-    CosSin((double)startAngle + (double)sweepAngle, &ends[2], &ends[3]);
 }
 
 void GdiAllowWideWalk(bool on)

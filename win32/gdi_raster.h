@@ -55,9 +55,45 @@ int PlanArc(int r, double startDegrees, double sweepDegrees, int width, bool ant
             const double* ends, GdiArcShape* shape, GdiArcWalk* walks);
 void DrawArcWalks(const GdiSurface& s, const GdiArcShape& shape, const GdiArcWalk* walks,
                   int count);
+// cos and sin of whole-degree angles -720..720, each exactly as computed from the angle,
+// since the program's angles are whole degrees. Each angle's pair lies side by side, so that
+// a look-up reads one line of memory.
+struct GdiCosSin {
+    double cosine, sine;
+};
+struct GdiDegreeTable {
+    alignas(64) GdiCosSin pairs[1441];   // angle k at k + 720
+    GdiDegreeTable();
+};
+extern const GdiDegreeTable GDI_DEGREES;
+// cos and sin of an angle that is not a whole degree in the table's range, from its
+// radians; out of line, so that the look-ups need no frame of their own.
+__attribute__((noinline)) void GdiCosSinOfRadians(double radians, double* c, double* s);
+
+// cos and sin of an angle in degrees: from the table for a whole angle in -720..720 (the
+// range test first, so that the conversion to int is defined), else of its radians, the
+// angle converted as it always has been.
+static inline void GdiCosSinOfDegrees(double degrees, double* c, double* s)
+{
+    if (degrees >= -720 && degrees <= 720) {
+        int whole = (int)degrees;
+        if ((double)whole == degrees) {
+            *c = GDI_DEGREES.pairs[whole + 720].cosine;
+            *s = GDI_DEGREES.pairs[whole + 720].sine;
+            return;
+        }
+    }
+    GdiCosSinOfRadians(degrees * (3.141592653589793 / 180.0), c, s);
+}
+
 // cos and sin of an arc's start, then of its end, as PlanArc and ArcBounds take them: for
-// whole degrees (the program's angles) from a table, each exactly as computed.
-void ArcEnds(float startAngle, float sweepAngle, double ends[4]);
+// whole degrees (the program's angles) from a table, each exactly as computed. Inline, as
+// each AngleArc call takes them.
+static inline void ArcEnds(float startAngle, float sweepAngle, double ends[4])
+{
+    GdiCosSinOfDegrees(startAngle, &ends[0], &ends[1]);
+    GdiCosSinOfDegrees((double)startAngle + (double)sweepAngle, &ends[2], &ends[3]);
+}
 
 // Whether the antialiased arcs are drawn by the rasteriser's build for the wider vector
 // instructions where the processor has them (the default), or by its build for any x86-64
