@@ -216,32 +216,39 @@ inline bool CoverBox(CoverMap& m, int xa, int xb, int ya, int yb)
 }
 
 // In hidden (a bit a command of the list), the texts from command first on that later
-// texts hide in the band's surface s; the boxes are height rows high, as drawn.
-void FindHiddenTexts(const DisplayList& list, const GdiSurface& s, size_t first, int height,
-                     std::vector<uint64_t>* hidden)
+// texts hide in the band's surface s; the boxes are height rows high, as drawn. The boxes
+// looked at are the band's own, textBoxes[which[0]] to textBoxes[which[boxes - 1]] in call
+// order (every box that reaches the band's rows), or with which null every box. Returns the
+// number of texts hidden.
+size_t FindHiddenTexts(const DisplayList& list, const GdiSurface& s, size_t first, int height,
+                       const uint32_t* which, size_t boxes, std::vector<uint64_t>* hidden)
 {
     hidden->assign((list.commands.size() + 63) / 64, 0);
-    if (Gdi().referenceText || s.x1 <= s.x0 || s.y1 <= s.y0 || list.textBoxes.size() < 2)
-        return;
+    if (Gdi().referenceText || s.x1 <= s.x0 || s.y1 <= s.y0 || boxes < 2)
+        return 0;
     static thread_local CoverMap m;
     m.x0 = s.x0;
     m.y0 = s.y0;
     m.words = (s.x1 - s.x0 + 63) / 64;
     m.bits.assign((size_t)m.words * (s.y1 - s.y0), 0);
     uint64_t* bits = hidden->data();
-    for (size_t k = list.textBoxes.size(); k-- > 0;) {
-        const TextBox& b = list.textBoxes[k];
+    size_t found = 0;
+    for (size_t k = boxes; k-- > 0;) {
+        const TextBox& b = list.textBoxes[which ? which[k] : k];
         if (b.command < first)
             break;   // drawn while the calls were recorded, as were those before it
         const int xa = std::max(b.x0, s.x0) - m.x0, xb = std::min(b.x1, s.x1) - m.x0;
         const int ya = std::max(b.y0, s.y0) - m.y0, yb = std::min(b.y0 + height, s.y1) - m.y0;
         if (xa >= xb || ya >= yb)
             continue;   // its box misses the band; its ink may not
-        if (!b.inkLeaves && CoverBox<false>(m, xa, xb, ya, yb))
+        if (!b.inkLeaves && CoverBox<false>(m, xa, xb, ya, yb)) {
             bits[b.command >> 6] |= 1ull << (b.command & 63);
-        else
+            found++;
+        } else {
             CoverBox<true>(m, xa, xb, ya, yb);
+        }
     }
+    return found;
 }
 
 inline bool Hidden(const uint64_t* hidden, size_t i)
@@ -261,7 +268,12 @@ static void DrawBand(void* context, int index)
     const DisplayList& list = *job.list;
     const GdiSurface s = SurfaceOf(v, list.bandTop[index], list.bandTop[index + 1]);
     static thread_local std::vector<uint64_t> hiddenBits;
-    FindHiddenTexts(list, s, job.first, v.fontHeight, &hiddenBits);
+    // Sorted bands look at their own texts' boxes only.
+    const bool own = !list.oneBand && !Gdi().allBoxesEachBand;
+    const uint32_t from = own ? list.textStart[index] : 0;
+    job.list->bandHidden[index] = FindHiddenTexts(
+        list, s, job.first, v.fontHeight, own ? list.textBinned.data() + from : nullptr,
+        own ? list.textStart[index + 1] - from : list.textBoxes.size(), &hiddenBits);
     const uint64_t* hidden = hiddenBits.data();
     if (list.oneBand) {
         for (size_t i = job.first; i < v.count; i++) {
@@ -421,6 +433,51 @@ static void BinCommands(HDC dc, int top, int bands, size_t first)
         binned[start[b0]++] = (uint32_t)i;
         for (int b = b0 + 1; b <= b1; b++)
             binned[start[b]++] = (uint32_t)i;
+    }
+    for (int b = bands; b > 0; b--)
+        start[b] = start[b - 1];
+    start[0] = 0;
+}
+
+// Sorts the boxes of the texts from command first on into the bands their rows reach
+// (height rows from each box's corner, within the clip's rows [top, bottom)), keeping the
+// call order in each, for each band's pass over the texts that later ones hide.
+static void BinTexts(HDC dc, int top, int bottom, int bands, size_t first, int height)
+{
+    DisplayList& list = dc->list;
+    list.textStart.assign(bands + 2, 0);
+    const uint16_t* bandOf = list.bandOfRow.data() - top;
+    const TextBox* boxes = list.textBoxes.data();
+    // The boxes of the commands drawn while the calls were recorded are the first ones.
+    size_t k0 = list.textBoxes.size();
+    while (k0 > 0 && boxes[k0 - 1].command >= first)
+        k0--;
+    const size_t count = list.textBoxes.size();
+    uint32_t* start = list.textStart.data();
+    auto rowsOf = [&](const TextBox& b, int* y0, int* y1) {
+        *y0 = std::max(b.y0, top);
+        *y1 = b.y0 > bottom - height ? bottom - 1 : b.y0 + height - 1;
+        return *y0 <= *y1;
+    };
+    int y0, y1;
+    for (size_t k = k0; k < count; k++) {
+        if (!rowsOf(boxes[k], &y0, &y1))
+            continue;
+        start[bandOf[y0] + 1]++;
+        start[bandOf[y1] + 2]--;
+    }
+    for (int b = 1; b <= bands; b++)
+        start[b + 1] += start[b];
+    for (int b = 1; b <= bands; b++)
+        start[b] += start[b - 1];
+    list.textStart.resize(bands + 1);
+    list.textBinned.resize(start[bands]);
+    uint32_t* binned = list.textBinned.data();
+    for (size_t k = k0; k < count; k++) {
+        if (!rowsOf(boxes[k], &y0, &y1))
+            continue;
+        for (int b = bandOf[y0]; b <= bandOf[y1]; b++)
+            binned[start[b]++] = (uint32_t)k;
     }
     for (int b = bands; b > 0; b--)
         start[b] = start[b - 1];
@@ -735,6 +792,7 @@ void FlushCommands(HDC dc)
         double work = CostRows(dc, top, bottom, first);
         bands = PlaceBands(dc, top, bottom, BandCount(most, work), work);
         BinCommands(dc, top, bands, first);
+        BinTexts(dc, top, bottom, bands, first, v.fontHeight);
     } else {
         list.oneBand = true;
         list.bandTop.assign({top, bottom});
@@ -742,12 +800,16 @@ void FlushCommands(HDC dc)
     times.bandsMs = MsSince(t0);
     t0 = Clock::now();
     list.bandMs.assign(bands, 0.0);
+    list.bandHidden.assign(bands, 0);
     BandJob job = {&v, &list, first};
     if (first < count)
         GdiRunParallel(bands, DrawBand, &job);
     times.drawMs = MsSince(t0);
     times.bands = bands;
     times.sorted = !list.oneBand;
+    times.hiddenTexts = 0;
+    for (size_t n : list.bandHidden)
+        times.hiddenTexts += n;
     times.slowestBandMs = *std::max_element(list.bandMs.begin(), list.bandMs.end());
     times.fastestBandMs = *std::min_element(list.bandMs.begin(), list.bandMs.end());
     KeepPicture(dc);
@@ -761,6 +823,11 @@ GdiReleaseTimes GdiLastReleaseTimes(void)
 void GdiFinishEarlyPaint(bool on)
 {
     Gdi().finishEarly = on;
+}
+
+void GdiSetAllBoxesEachBand(bool on)
+{
+    Gdi().allBoxesEachBand = on;
 }
 
 void GdiSetBandCount(int bands)

@@ -156,6 +156,11 @@ struct DisplayList {
     std::vector<uint16_t> bandOfRow;
     std::vector<float> rowCost;
     std::vector<double> bandMs;   // at release: each band's own drawing time
+    // At release, sorted: the texts' boxes that reach each band, in call order, band b's
+    // textBoxes[textBinned[k]] for k from textStart[b] to textStart[b + 1]; and the texts
+    // each band found hidden.
+    std::vector<uint32_t> textStart, textBinned;
+    std::vector<size_t> bandHidden;
 
     void Clear()
     {
@@ -261,6 +266,7 @@ struct GdiState {
     int threadsFromEnvironment = GdiThreadsFromEnvironment();
     int threadsAvailable = GdiThreadsAvailable();
     bool referenceText = false;   // RasterText draws with its plain reference path
+    bool allBoxesEachBand = false;   // sorted bands look for hidden texts in every box
     GdiPool pool;
     std::vector<std::unique_ptr<GdiFontCache>> fontCaches;
     // The storage of the last released display list, kept for the next paint so that a

@@ -97,6 +97,9 @@ struct GdiReleaseTimes {
     bool sorted;   // the commands were sorted into bands by their rows (else one band drew
                    // them as recorded, each arc planned where drawn when none was before)
     double plannedEarly, drawnEarly;
+    // The texts the bands passed over as hidden by later texts (a text in several bands
+    // counts in each), when drawn whole.
+    size_t hiddenTexts;
     // How it was drawn, the share of the clip's pixels redrawn and in how many rectangles
     // (a partial redraw's planMs is its comparison, its drawMs the erase and drawing).
     GdiRedraw redraw;
@@ -119,6 +122,10 @@ double GdiAntialiasedCost(HDC dc);
 // Text drawn with the plain reference path (cell by cell, then the ink that leaves its
 // cell), which every faster path must match pixel for pixel.
 void GdiSetReferenceText(bool on);
+// Sorted bands look for the texts that later ones hide among the boxes that reach their
+// rows (the default), or, on, among every text's box, as one band does (for tests that
+// the two find the same texts).
+void GdiSetAllBoxesEachBand(bool on);
 // Whether the fast text path uses its build for the wider vector instructions where the
 // processor has them (the default), or its build for any x86-64 processor.
 void GdiAllowWideText(bool on);

@@ -745,6 +745,68 @@ TEST_F(Gdi, TextCutByTheClipIsTheReferenceTextPathsPicture)
     }
 }
 
+// Sorted bands look for hidden texts among the boxes that reach their rows only; they find
+// exactly the texts that a look through every box finds, and draw the same picture, with
+// boxes at every row across bands eight rows high (starting, ending and cut at each band's
+// edges, and above and below the clip), with the helper having drawn the first chunks, and
+// in the complete graph at scales 1 and 2 with a clip through its labels.
+TEST_F(Gdi, BandsFindTheHiddenTextsOfEveryBox)
+{
+    const QRect clip(3, 5, 150, 72);
+    auto rows = [&clip](bool early) {
+        // One text at each row from above the clip to below it, each in the boxes of the
+        // later ones two rows down, some with ink leaving their cells; enough of them
+        // for chunks to be drawn early.
+        const char* texts[] = {"1234567", "888888", "jf/W_|", "40404040"};
+        QImage image(160, 90, QImage::Format_RGB32);
+        image.fill(QColor(0x40, 0x80, 0xC0));
+        GdiSetThreadCount(early ? 3 : 1);
+        GdiFinishEarlyPaint(early);
+        W32SetAntialiasing(FALSE);
+        HDC dc = GdiCreateImageContext(&image, clip);
+        for (int round = 0; round < (early ? 40 : 1); round++)
+            for (int y = -25; y <= 95; y++) {
+                const int at = y + 25 + round;
+                SetTextColor(dc, at % 3 ? BLACK : RED);
+                SetBkColor(dc, at % 2 ? WHITE : GREEN);
+                const char* text = texts[at % 4];
+                TextOutA(dc, 5 + at % 5 * 9, y, text, (int)std::strlen(text));
+            }
+        GdiReleaseContext(dc);
+        return image;
+    };
+    struct Case {
+        const char* name;
+        int scene;   // 0: the rows of texts, 1: with the helper, 2: the complete graph
+        int bands;
+        double ratio;
+    } cases[] = {{"rows, 9 bands", 0, 9, 1.0},     {"rows, 5 bands", 0, 5, 1.0},
+                 {"rows, 2 bands", 0, 2, 1.0},     {"rows drawn early, 9 bands", 1, 9, 1.0},
+                 {"graph, 37 bands", 2, 37, 1.0},  {"graph at 2, 23 bands", 2, 23, 2.0}};
+    for (const Case& k : cases) {
+        QImage pictures[2];
+        size_t hidden[2];
+        int bands[2];
+        for (int all = 0; all < 2; all++) {
+            GdiSetAllBoxesEachBand(all == 1);
+            GdiSetBandCount(k.bands);
+            if (k.scene < 2)
+                pictures[all] = rows(k.scene == 1);
+            else
+                pictures[all] = PaintCompleteGraph(99, Aliased, 1, k.bands, 0x00C8C8C8,
+                                                   QRect(120, 40, 400, 333), k.ratio);
+            hidden[all] = GdiLastReleaseTimes().hiddenTexts;
+            bands[all] = GdiLastReleaseTimes().bands;
+        }
+        GdiFinishEarlyPaint(false);
+        EXPECT_EQ(hidden[0], hidden[1]) << k.name;
+        EXPECT_GT(hidden[1], 5u) << k.name;
+        EXPECT_GT(bands[0], k.bands / 2) << k.name;
+        EXPECT_EQ(bands[1], bands[0]) << k.name;
+        EXPECT_TRUE(pictures[0] == pictures[1]) << k.name;
+    }
+}
+
 // --- drawing while the calls are recorded ----------------------------------------------
 //
 // With two threads or more a helper plans each full chunk of commands while the calls go on

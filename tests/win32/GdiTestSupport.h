@@ -23,6 +23,7 @@ inline void RestoreGdiDefaults()
     GdiSetThreadCount(0);
     GdiSetBandCount(0);
     GdiSetReferenceText(false);
+    GdiSetAllBoxesEachBand(false);
     GdiAllowWideText(true);
     GdiAllowWideWalk(true);
     GdiFinishEarlyPaint(false);
