@@ -399,37 +399,37 @@ static int PlaceBands(HDC dc, int top, int bottom, int bands, double sum)
     return bands;
 }
 
-// Sorts the commands from first on into the bands their rows reach, keeping the call order
-// in each.
-static void BinCommands(HDC dc, int top, int bands, size_t first)
+// Sorts items [from, to) into the bands their rows reach, keeping their order in each: band
+// b's from binned[start[b]] to binned[start[b + 1]]. rowsOf(i, &y0, &y1) gives item i's rows
+// within the clip's, or false for none; bandOf is each row's band.
+template <typename RowsOf>
+static void BinByRows(size_t from, size_t to, int bands, const uint16_t* bandOf, RowsOf rowsOf,
+                      std::vector<uint32_t>* startList, std::vector<uint32_t>* binnedList)
 {
-    DisplayList& list = dc->list;
-    // Each band's count first, as differences: a command adds one from its first band on
-    // and takes it back after its last, so the count costs the same however many bands a
-    // command reaches; the differences summed are the counts, and those summed the starts.
-    list.binStart.assign(bands + 2, 0);
-    const RowSpan* rows = list.rows.data();
-    const uint16_t* bandOf = list.bandOfRow.data() - top;
-    const size_t count = list.commands.size();
-    uint32_t* start = list.binStart.data();
-    for (size_t i = first; i < count; i++) {
-        if (rows[i].y0 > rows[i].y1)
+    // Each band's count first, as differences: an item adds one from its first band on and
+    // takes it back after its last, so the count costs the same however many bands an item
+    // reaches; the differences summed are the counts, and those summed the starts.
+    startList->assign(bands + 2, 0);
+    uint32_t* start = startList->data();
+    int y0, y1;
+    for (size_t i = from; i < to; i++) {
+        if (!rowsOf(i, &y0, &y1))
             continue;
-        start[bandOf[rows[i].y0] + 1]++;
-        start[bandOf[rows[i].y1] + 2]--;   // modulo 2^32: the sums come out right
+        start[bandOf[y0] + 1]++;
+        start[bandOf[y1] + 2]--;   // modulo 2^32: the sums come out right
     }
     for (int b = 1; b <= bands; b++)
         start[b + 1] += start[b];   // start[b + 1]: band b's count
     for (int b = 1; b <= bands; b++)
         start[b] += start[b - 1];   // start[b]: band b's start, start[bands]: the end
-    list.binStart.resize(bands + 1);
-    list.binned.resize(start[bands]);
-    uint32_t* binned = list.binned.data();
+    startList->resize(bands + 1);
+    binnedList->resize(start[bands]);
+    uint32_t* binned = binnedList->data();
     // Fill from each band's start, then shift the starts back.
-    for (size_t i = first; i < count; i++) {
-        if (rows[i].y0 > rows[i].y1)
+    for (size_t i = from; i < to; i++) {
+        if (!rowsOf(i, &y0, &y1))
             continue;
-        const int b0 = bandOf[rows[i].y0], b1 = bandOf[rows[i].y1];
+        const int b0 = bandOf[y0], b1 = bandOf[y1];
         binned[start[b0]++] = (uint32_t)i;
         for (int b = b0 + 1; b <= b1; b++)
             binned[start[b]++] = (uint32_t)i;
@@ -439,49 +439,38 @@ static void BinCommands(HDC dc, int top, int bands, size_t first)
     start[0] = 0;
 }
 
+// Sorts the commands from first on into the bands their rows reach, in call order in each.
+static void BinCommands(HDC dc, int top, int bands, size_t first)
+{
+    DisplayList& list = dc->list;
+    const RowSpan* rows = list.rows.data();
+    BinByRows(first, list.commands.size(), bands, list.bandOfRow.data() - top,
+              [rows](size_t i, int* y0, int* y1) {
+                  *y0 = rows[i].y0;
+                  *y1 = rows[i].y1;
+                  return *y0 <= *y1;
+              },
+              &list.binStart, &list.binned);
+}
+
 // Sorts the boxes of the texts from command first on into the bands their rows reach
-// (height rows from each box's corner, within the clip's rows [top, bottom)), keeping the
-// call order in each, for each band's pass over the texts that later ones hide.
+// (height rows from each box's corner, within the clip's rows [top, bottom)), in call order
+// in each, for each band's pass over the texts that later ones hide.
 static void BinTexts(HDC dc, int top, int bottom, int bands, size_t first, int height)
 {
     DisplayList& list = dc->list;
-    list.textStart.assign(bands + 2, 0);
-    const uint16_t* bandOf = list.bandOfRow.data() - top;
     const TextBox* boxes = list.textBoxes.data();
     // The boxes of the commands drawn while the calls were recorded are the first ones.
     size_t k0 = list.textBoxes.size();
     while (k0 > 0 && boxes[k0 - 1].command >= first)
         k0--;
-    const size_t count = list.textBoxes.size();
-    uint32_t* start = list.textStart.data();
-    auto rowsOf = [&](const TextBox& b, int* y0, int* y1) {
-        *y0 = std::max(b.y0, top);
-        *y1 = b.y0 > bottom - height ? bottom - 1 : b.y0 + height - 1;
-        return *y0 <= *y1;
-    };
-    int y0, y1;
-    for (size_t k = k0; k < count; k++) {
-        if (!rowsOf(boxes[k], &y0, &y1))
-            continue;
-        start[bandOf[y0] + 1]++;
-        start[bandOf[y1] + 2]--;
-    }
-    for (int b = 1; b <= bands; b++)
-        start[b + 1] += start[b];
-    for (int b = 1; b <= bands; b++)
-        start[b] += start[b - 1];
-    list.textStart.resize(bands + 1);
-    list.textBinned.resize(start[bands]);
-    uint32_t* binned = list.textBinned.data();
-    for (size_t k = k0; k < count; k++) {
-        if (!rowsOf(boxes[k], &y0, &y1))
-            continue;
-        for (int b = bandOf[y0]; b <= bandOf[y1]; b++)
-            binned[start[b]++] = (uint32_t)k;
-    }
-    for (int b = bands; b > 0; b--)
-        start[b] = start[b - 1];
-    start[0] = 0;
+    BinByRows(k0, list.textBoxes.size(), bands, list.bandOfRow.data() - top,
+              [boxes, top, bottom, height](size_t k, int* y0, int* y1) {
+                  *y0 = std::max(boxes[k].y0, top);
+                  *y1 = boxes[k].y0 > bottom - height ? bottom - 1 : boxes[k].y0 + height - 1;
+                  return *y0 <= *y1;
+              },
+              &list.textStart, &list.textBinned);
 }
 
 // Plans the arcs of commands [from, to) in a mode: their walks and the rows they reach;
