@@ -694,10 +694,13 @@ void GrowList(HDC dc, size_t moreChars)
 
 void ChunkRecorded(HDC dc)
 {
-    // A paint that may redraw only its change plans nothing while its change stays small.
-    if (dc->eraseWaits)
-        CompareSoFar(dc);
-    if (GdiThreadCount() < 2 || dc->eraseWaits)
+    // A paint that may redraw only its change is compared so far. Once its change looks
+    // large its chunks are planned as any paint's, so that a paint found too different, now
+    // or at release, finds them planned, but not drawn while the image must keep the old
+    // picture; while the change looks small the helper is left idle (the planning would be
+    // for nothing, and at release it would wait for the chunk being planned).
+    const bool looksSmall = dc->eraseWaits && CompareSoFar(dc);
+    if (GdiThreadCount() < 2 || looksSmall)
         return;
     DisplayList& list = dc->list;
     const int full = (int)(list.commands.size() / PLAN_CHUNK);
@@ -719,10 +722,19 @@ void ChunkRecorded(HDC dc)
         gdi.fullEarly.store(list.earlyChunks);
         gdi.pool.Open(EarlyJob, &gdi.early, 1);
     }
-    PlanChunkLists& chunk = list.chunks[full - 1];
-    chunk.wantAntialias = PaintsAntialiased(dc);
-    chunk.settled = !dc->automatic || !chunk.wantAntialias;
-    chunk.wantCosts = !chunk.settled && MostBands(dc->clip.height()) > 1;
+    // The chunks full since the last handing over (several when the helper was left idle
+    // while the change looked small) take the paint's mode as the calls tell it now. Once
+    // the erase is done (CompareSoFar gave up) the helper may draw every chunk so far: the
+    // erase came before the handing over.
+    const bool antialias = PaintsAntialiased(dc);
+    const bool settled = !dc->eraseWaits && (!dc->automatic || !antialias);
+    const bool costs = !settled && MostBands(dc->clip.height()) > 1;
+    for (int k = gdi.fullEarly.load(std::memory_order_relaxed); k < full; k++) {
+        PlanChunkLists& chunk = list.chunks[k];
+        chunk.wantAntialias = antialias;
+        chunk.settled = settled;
+        chunk.wantCosts = costs;
+    }
     gdi.fullEarly.store(full, std::memory_order_release);
     gdi.pool.Ready(full - gdi.early.base);
 }

@@ -32,6 +32,12 @@ const int RESYNC = 24, AGREE = 4;
 const size_t MOST_CHANGED = 4096;
 const double MOST_SHARE = 0.3;
 const size_t MOST_RECTS = 96;
+// While the calls are recorded, a change whose tiles grow PACE times as fast as the limit
+// allows, over at least the first PACE_FROM commands of the kept list and in PACE_PLACES
+// separate places, is given up.
+const double PACE = 2.0;
+const size_t PACE_FROM = 4 * PLAN_CHUNK - RESYNC - AGREE;
+const int PACE_PLACES = 8;
 
 // The tiles over the clip that a change marks.
 struct Tiles {
@@ -70,9 +76,13 @@ struct KeptPicture {
     // The claiming paint's comparison, carried on as its calls are recorded: the next command
     // of this list and of the paint's, the differences found, the tiles they mark.
     size_t nextOld = 0, nextNew = 0, changed = 0;
+    int differences = 0;   // places where the lists differ, each passed before they agree again
     std::vector<uint8_t> marks;
     Tiles tiles;
     double mostTiles = 0;   // more marked tiles than this cannot make a small enough redraw
+    // The tiles marked so far outpaced the share of the list compared: the paint will likely
+    // be drawn whole, so its chunks are planned while the comparison goes on.
+    bool looksLarge = false;
 };
 
 struct DamageState {
@@ -442,6 +452,7 @@ bool Advance(HDC dc, KeptPicture& p, bool atEnd)
     // Marks commands [i, ni) of the kept list and [j, nj) of the paint's as changed.
     auto changed = [&](size_t ni, size_t nj) {
         p.changed += (ni - i) + (nj - j);
+        p.differences += ni > i || nj > j;
         bool known = p.changed <= MOST_CHANGED;
         for (; i < ni && known; i++)
             known = MarkCommand(p.tiles, a, i, scale, height) && p.tiles.marked <= p.mostTiles;
@@ -487,6 +498,21 @@ bool DamageRects(const QRect& clip, KeptPicture& p, std::vector<QRect>* rects, T
     return area <= MOST_SHARE * clip.width() * clip.height();
 }
 
+// Whether the tiles marked so far outpace the share of the kept list compared: faster than
+// the limit's pace, the helper plans the chunks (looksLarge); PACE times faster, over enough
+// of the list and in enough separate places that one edit (an arc added early in the list
+// marks a hundred tiles at once) is not taken for a trend, the paint is given up. A change
+// spread over the picture (a moved vertex of the complete graph changes an arc in each
+// vertex's row) so gives up after a tenth of the list, not where it first fails to resync or
+// crosses the limit; the comparison it saves runs on the window thread.
+bool GivenUpByPace(KeptPicture& p)
+{
+    const double share = (double)p.nextOld / std::max<size_t>(p.list.commands.size(), 1);
+    p.looksLarge = p.looksLarge || p.tiles.marked > p.mostTiles * share;
+    return p.nextOld >= PACE_FROM && p.differences >= PACE_PLACES
+           && p.tiles.marked > PACE * p.mostTiles * share;
+}
+
 double MsSince(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -508,6 +534,8 @@ void BeginTrackedPaint(HDC dc, uint32_t erase)
         p->claimedBy = dc;
         p->gaveUp = nullptr;
         p->nextOld = p->nextNew = p->changed = 0;
+        p->differences = 0;
+        p->looksLarge = false;
         const QRect& clip = dc->clip;
         Tiles& t = p->tiles;
         t.clip = clip;
@@ -532,12 +560,15 @@ bool DrawDamage(HDC dc)
     times.redraw = dc->tracked ? GdiRedrawNoPicture : GdiRedrawUntracked;
     times.redrawnShare = 1.0;
     times.damageRects = 0;
+    times.compared = 0.0;
     if (!dc->releasing)
         dc->tracked = false;   // read in the middle: the image holds more than one list
     KeptPicture* p = Find(dc->target);
     if (!dc->eraseWaits) {
-        if (p && p->gaveUp == dc)
+        if (p && p->gaveUp == dc) {
             times.redraw = GdiRedrawDifferent;
+            times.compared = (double)p->nextOld / std::max<size_t>(p->list.commands.size(), 1);
+        }
         return false;
     }
     dc->eraseWaits = false;
@@ -570,19 +601,24 @@ bool DrawDamage(HDC dc)
     times.slowestBandMs = times.fastestBandMs = times.drawMs;
     times.bands = 1;
     times.sorted = false;
-    times.plannedEarly = times.drawnEarly = 0.0;
+    // The helper plans the chunks of a change that looked large while recording; here for
+    // nothing, as the redraw plans its arcs where it draws them.
+    const size_t count = dc->list.commands.size();
+    times.plannedEarly = count ? (double)dc->list.earlyChunks / ((count + PLAN_CHUNK - 1) / PLAN_CHUNK) : 0.0;
+    times.drawnEarly = 0.0;
     times.redraw = GdiRedrawPartial;
     times.redrawnShare = area / ((double)dc->clip.width() * dc->clip.height());
     times.damageRects = (int)rects.size();
+    times.compared = 1.0;
     KeepPicture(dc);
     return true;
 }
 
-void CompareSoFar(HDC dc)
+bool CompareSoFar(HDC dc)
 {
     KeptPicture* p = Find(dc->target);
-    if (p && p->claimedBy == dc && Advance(dc, *p, false))
-        return;
+    if (p && p->claimedBy == dc && Advance(dc, *p, false) && !GivenUpByPace(*p))
+        return !p->looksLarge;
     // Too different already: erased now, the rest is drawn as any whole paint is.
     if (p && p->claimedBy == dc) {
         p->claimedBy = nullptr;
@@ -591,6 +627,7 @@ void CompareSoFar(HDC dc)
     }
     dc->eraseWaits = false;
     FillRect(dc->target, dc->clip, dc->erase);
+    return false;
 }
 
 void KeepPicture(HDC dc)

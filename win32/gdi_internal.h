@@ -360,8 +360,9 @@ void DrawCommandIn(const PaintView& v, const GdiSurface* s, int surfaces, const 
 // when the paint is tracked. ForgetPicture: another writer changes the image.
 void BeginTrackedPaint(HDC dc, uint32_t erase);
 // While the calls are recorded (a chunk full): the comparison so far, which erases at once
-// and leaves the paint to be drawn whole when the lists differ too much already.
-void CompareSoFar(HDC dc);
+// and leaves the paint to be drawn whole when the lists differ too much already. True while
+// the change so far looks small enough to stay partial: its chunks are then not planned.
+bool CompareSoFar(HDC dc);
 bool DrawDamage(HDC dc);
 void KeepPicture(HDC dc);
 void ForgetPicture(const QImage* image);

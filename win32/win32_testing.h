@@ -101,10 +101,14 @@ struct GdiReleaseTimes {
     // counts in each), when drawn whole.
     size_t hiddenTexts;
     // How it was drawn, the share of the clip's pixels redrawn and in how many rectangles
-    // (a partial redraw's planMs is its comparison, its drawMs the erase and drawing).
+    // (a partial redraw's planMs is its comparison, its drawMs the erase and drawing, its
+    // plannedEarly the share the helper planned while the change looked large).
     GdiRedraw redraw;
     double redrawnShare;
     int damageRects;
+    // The share of the kept list compared: all of it for a partial redraw, where the paint
+    // was given up for one found too different while its calls were recorded, else 0.
+    double compared;
 };
 GdiReleaseTimes GdiLastReleaseTimes(void);
 // With two threads or more a helper plans each full chunk of commands while the calls are

@@ -187,6 +187,13 @@ static void BM_FullRepaintChanged(benchmark::State& state)
 {
     Repaint(state, 0, LoadCompleteGraph, GdiRendererFast, ChangeEveryArc);
 }
+// The same with tracking on, as the program paints: each paint is compared with the last
+// one's picture and found too different, so this is the whole repaint of the program's own
+// path, to be read beside the untracked one.
+static void BM_FullRepaintChangedTracked(benchmark::State& state)
+{
+    Repaint(state, 0, LoadCompleteGraph, GdiRendererFast, ChangeEveryArc, true);
+}
 static void BM_FullRepaintQPainter(benchmark::State& state)
 {
     Repaint(state, 0, LoadCompleteGraph, GdiRendererQPainter);
@@ -243,6 +250,7 @@ BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillis
 BENCHMARK(BM_FullRepaintAntialiased)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRepaintAutomatic)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRepaintChanged)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRepaintChangedTracked)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRepaintQPainter)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SampleRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

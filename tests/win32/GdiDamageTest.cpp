@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -326,6 +327,107 @@ TEST(GdiDamage, TheLargestGraphRedrawsASelectionOrACostInAFewTiles)
     };
     for (const Setting& setting : settings)
         RunSequence(setting, CompleteScene(99), steps);
+}
+
+// While the calls are recorded, with two threads, the helper plans the chunks of a change
+// that looks large but may not draw them before the paint is erased: an arc turned to another
+// head across the circle marks many tiles at once, so the chunks from there on are planned,
+// and the paint is still redrawn in part. In the first chunk, or in the fourth, after the
+// helper was left idle (the chunks before take the paint's mode then, whatever the list's
+// storage held from an earlier paint that the helper drew). Antialiased, a chunk drawn over
+// the kept picture would blend twice.
+TEST(GdiDamage, AChangeThatLooksLargeAtFirstIsPlannedAheadAndStillRedrawnInPart)
+{
+    const Setting settings[] = {
+        {"antialiased, 1, two threads finishing early", Antialiased, 1.0, 2, 0, true},
+        {"aliased, 2, two threads finishing early", Aliased, 2.0, 2, 0, true},
+        {"automatic (aliased), 1, two threads", Automatic, 1.0, 2, 0, false},
+    };
+    struct Turn {
+        size_t arc;
+        int head, to;
+    };
+    const Turn turns[] = {{50, 52, 60}, {940, 60, 70}};   // arcs 1 -> 52 and 10 -> 60
+    for (const Setting& setting : settings)
+        for (const Turn& turn : turns) {
+            SCOPED_TRACE(std::string(setting.name) + ", arc " + std::to_string(turn.arc));
+            Apply(setting);
+            Scene scene = CompleteScene(99);
+            QImage image = NewImage(setting.ratio), want = NewImage(setting.ratio);
+            PaintTracked(&image, scene);
+            PaintTracked(&image, scene);   // the first paint's list storage is the next one's
+            ASSERT_EQ(scene.arcs[turn.arc].head, turn.head);
+            scene.arcs[turn.arc].head = turn.to;
+            const GdiReleaseTimes times = PaintTracked(&image, scene);
+            PaintWhole(&want, scene);
+            ASSERT_EQ(Difference(image, want), "");
+            EXPECT_EQ(times.redraw, GdiRedrawPartial);
+            if (setting.finishEarly) {
+                EXPECT_GT(times.plannedEarly, 0.5);
+            }
+            RestoreGdiDefaults();
+        }
+}
+
+// Found too different while the calls are recorded, wherever that is: from an arc on, the
+// arcs are drawn in the reverse order, so the lists do not agree again; the arc steps a quarter of a chunk
+// of commands (some 1024) at a time through the list, so the paint is given up at each chunk
+// in turn. The chunks before were planned and not drawn; once the paint is erased the helper
+// draws them all, and the rest as the calls go on (finishing early, every full chunk is
+// drawn before release, so a change in the list's first half is drawn early in part; a
+// change in the last chunk is found at release).
+TEST(GdiDamage, AGiveUpAtAnyChunkWhileRecordingDrawsTheWholePicture)
+{
+    const Setting settings[] = {
+        {"aliased, 1, two threads finishing early", Aliased, 1.0, 2, 0, true},
+        {"antialiased, 1, two threads finishing early", Antialiased, 1.0, 2, 0, true},
+        {"aliased, 2, four threads in three bands finishing early", Aliased, 2.0, 4, 3, true},
+        {"automatic, 1, two threads", Automatic, 1.0, 2, 0, false},
+        {"aliased, 1, one thread", Aliased, 1.0, 1, 0, false},
+    };
+    const Scene before = CompleteScene(40);   // 1560 arcs, some four commands each
+    const size_t step = 64;
+    for (const Setting& setting : settings)
+        for (size_t first = 0; first < before.arcs.size(); first += step) {
+            SCOPED_TRACE(std::string(setting.name) + ", from arc " + std::to_string(first));
+            Apply(setting);
+            QImage image = NewImage(setting.ratio), want = NewImage(setting.ratio);
+            PaintTracked(&image, before);
+            Scene after = before;
+            std::reverse(after.arcs.begin() + first, after.arcs.end());
+            const GdiReleaseTimes times = PaintTracked(&image, after);
+            PaintWhole(&want, after);
+            ASSERT_EQ(Difference(image, want), "");
+            EXPECT_EQ(times.redraw, GdiRedrawDifferent);
+            if (first < before.arcs.size() / 2) {
+                EXPECT_GT(times.compared, 0.0);   // given up while recording
+            }
+            if (setting.finishEarly && first < before.arcs.size() / 2) {
+                EXPECT_GT(times.drawnEarly, 0.0);
+            }
+            RestoreGdiDefaults();
+        }
+}
+
+// A change spread over the picture is given up by its pace within the first tenth or so of
+// the list, not where it first fails to resync (the moved vertex's own row of arcs, half-way):
+// a vertex across the circle from the first ones moved, each vertex's row of arcs has one
+// long arc that follows it. The helper then draws the rest as the calls go on.
+TEST(GdiDamage, AChangeSpreadOverThePictureIsGivenUpEarly)
+{
+    Apply({"aliased, 1, two threads finishing early", Aliased, 1.0, 2, 0, true});
+    Scene scene = CompleteScene(99);
+    QImage image = NewImage(1.0), want = NewImage(1.0);
+    PaintTracked(&image, scene);
+    scene.x[50] += 2;
+    const GdiReleaseTimes times = PaintTracked(&image, scene);
+    PaintWhole(&want, scene);
+    ASSERT_EQ(Difference(image, want), "");
+    EXPECT_EQ(times.redraw, GdiRedrawDifferent);
+    EXPECT_GT(times.compared, 0.0);
+    EXPECT_LT(times.compared, 0.15);
+    EXPECT_GT(times.drawnEarly, 0.8);
+    RestoreGdiDefaults();
 }
 
 namespace {
