@@ -32,11 +32,6 @@ GdiFontCache* GdiFontCacheFor(const QFont& font, double scale)
     return caches.back().get();
 }
 
-int GdiFontHeight(const GdiFontCache* cache)
-{
-    return cache->height;
-}
-
 
 // Renders one glyph alone, with room around its cell for ink that reaches beyond it; at a
 // scale other than 1 into an image of that pixel ratio, the baseline on a whole device pixel.

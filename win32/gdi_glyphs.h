@@ -76,7 +76,10 @@ struct GdiFontCache {
 
 // The cache of a font at a scale, made on first use and kept for the process.
 GdiFontCache* GdiFontCacheFor(const QFont& font, double scale);
-int GdiFontHeight(const GdiFontCache* cache);
+static inline int GdiFontHeight(const GdiFontCache* cache)
+{
+    return cache->height;
+}
 
 // The cells of one pair of text and background colours, made on first use and kept: the
 // pair last asked for without a call, else GdiFindTextPair.
