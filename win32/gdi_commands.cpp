@@ -22,9 +22,9 @@ static inline int CommandWidth(int width)
 // Room for one more command at the list's end, zeroed whole (padding too, so that two
 // commands of the same call compare equal byte for byte: the comparison with the last
 // paint's list, gdi_damage.cpp) but for its type, width and colour, for the caller to fill
-// in before KeepRows keeps it. Commands are written where they stay,
-// field by field: one built aside and copied is read back in wide loads from the narrow
-// stores just made, which waits for the stores.
+// in before KeepRows keeps it. Commands are written where they stay, field by field: one
+// built aside and copied is read back in wide loads from the narrow stores just made, which
+// waits for the stores.
 __attribute__((always_inline)) static inline Command& AppendCommand(HDC dc, CommandType type,
                                                                     int width, uint32_t color)
 {
@@ -67,8 +67,8 @@ static int8_t RoundingOffset(int whole, long long rounded)
 
 // The aliased end of a line command whose exact end is the float (x1, y1): its rounding
 // plus the offset (clamped) that brings it to the whole end.
-static inline void AliasedEnd(float x1, float y1, int wholeX1, int wholeY1, int8_t* roundX, int8_t* roundY,
-                       long long* endX, long long* endY)
+static inline void AliasedEnd(float x1, float y1, int wholeX1, int wholeY1, int8_t* roundX,
+                              int8_t* roundY, long long* endX, long long* endY)
 {
     const long long roundedX1 = RoundHalfAway(x1), roundedY1 = RoundHalfAway(y1);
     *roundX = RoundingOffset(wholeX1, roundedX1);

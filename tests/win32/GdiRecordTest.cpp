@@ -150,7 +150,8 @@ TEST(GdiRecord, ATextsWidthFromPreparedCellsIsTheSumOfItsCells)
                 }
         }
         for (const std::string& text : texts) {
-            SCOPED_TRACE(::testing::Message() << "round " << round << ", " << text.size() << " bytes");
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", " << text.size()
+                                              << " bytes");
             bool leaves = !text.empty();
             const int width = GdiPrepareText(font, pair, text.data(), (int)text.size(), &leaves);
             bool expectedLeaves;
