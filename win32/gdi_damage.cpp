@@ -601,6 +601,7 @@ bool DrawDamage(HDC dc)
     times.slowestBandMs = times.fastestBandMs = times.drawMs;
     times.bands = 1;
     times.sorted = false;
+    times.hiddenTexts = 0;   // the redraw draws every text that reaches a rectangle
     // The helper plans the chunks of a change that looked large while recording; here for
     // nothing, as the redraw plans its arcs where it draws them.
     const size_t count = dc->list.commands.size();

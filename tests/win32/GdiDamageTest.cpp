@@ -362,6 +362,9 @@ TEST(GdiDamage, AChangeThatLooksLargeAtFirstIsPlannedAheadAndStillRedrawnInPart)
             PaintWhole(&want, scene);
             ASSERT_EQ(Difference(image, want), "");
             EXPECT_EQ(times.redraw, GdiRedrawPartial);
+            // Its release times are its own, not those of the whole paint before it,
+            // whose bands passed over thousands of hidden labels.
+            EXPECT_EQ(times.hiddenTexts, 0u);
             if (setting.finishEarly) {
                 EXPECT_GT(times.plannedEarly, 0.5);
             }
