@@ -161,11 +161,6 @@ struct BandJob {
 
 }  // namespace
 
-static double MsSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // --- texts hidden by later texts ----------------------------------------------------------
 //
 // A text's box is opaque: each pixel in it ends as the text alone sets it, whatever lay

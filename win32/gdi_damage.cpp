@@ -513,11 +513,6 @@ bool GivenUpByPace(KeptPicture& p)
            && p.tiles.marked > PACE * p.mostTiles * share;
 }
 
-double MsSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 }  // namespace
 
 void BeginTrackedPaint(HDC dc, uint32_t erase)
@@ -556,11 +551,11 @@ void BeginTrackedPaint(HDC dc, uint32_t erase)
 
 bool DrawDamage(HDC dc)
 {
+    // Every release's times are its own: what its path does not set stays 0.
     GdiReleaseTimes& times = Gdi().lastRelease;
+    times = GdiReleaseTimes{};
     times.redraw = dc->tracked ? GdiRedrawNoPicture : GdiRedrawUntracked;
     times.redrawnShare = 1.0;
-    times.damageRects = 0;
-    times.compared = 0.0;
     if (!dc->releasing)
         dc->tracked = false;   // read in the middle: the image holds more than one list
     KeptPicture* p = Find(dc->target);
@@ -596,17 +591,13 @@ bool DrawDamage(HDC dc)
     for (const QRect& r : rects)
         area += (double)r.width() * r.height();
     times.planMs = comparing;
-    times.bandsMs = 0.0;
     times.drawMs = MsSince(t0);
     times.slowestBandMs = times.fastestBandMs = times.drawMs;
-    times.bands = 1;
-    times.sorted = false;
-    times.hiddenTexts = 0;   // the redraw draws every text that reaches a rectangle
+    times.bands = 1;   // the redraw draws every text that reaches a rectangle: none hidden
     // The helper plans the chunks of a change that looked large while recording; here for
     // nothing, as the redraw plans its arcs where it draws them.
     const size_t count = dc->list.commands.size();
     times.plannedEarly = count ? (double)dc->list.earlyChunks / ((count + PLAN_CHUNK - 1) / PLAN_CHUNK) : 0.0;
-    times.drawnEarly = 0.0;
     times.redraw = GdiRedrawPartial;
     times.redrawnShare = area / ((double)dc->clip.width() * dc->clip.height());
     times.damageRects = (int)rects.size();

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -374,5 +375,11 @@ void PainterLine(HDC dc, int x, int y);
 void PainterAngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle);
 void PainterEllipse(HDC dc, int left, int top, int right, int bottom);
 void PainterText(HDC dc, int x, int y, const char* text, int length);
+
+// The milliseconds since t0, for the release times.
+inline double MsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
 #endif
