@@ -325,6 +325,18 @@ static int MostBands(int height)
     return std::max(1, std::min(threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS));
 }
 
+// A paint whose whole antialiased estimate (which its aliased drawing never exceeds) is too
+// small for two bands is drawn on any number of threads exactly as on one: one band with
+// the commands as they are, no costs, placement or sorting, and no helper while the calls
+// are made (sorting it for a single band made the 10-vertex graph slower on two threads than
+// on one; the helper, woken at the first chunk, made the 20-vertex graph's calls twice as
+// slow). The estimate only grows with the calls, so a paint small at release was small at
+// every chunk.
+static bool SmallPaint(HDC dc)
+{
+    return Gdi().wantedBands == 0 && dc->smoothCost < 2 * MIN_BAND_NS;
+}
+
 static int BandCount(int most, double work)
 {
     if (Gdi().wantedBands > 0)
@@ -695,7 +707,7 @@ void ChunkRecorded(HDC dc)
     // picture; while the change looks small the helper is left idle (the planning would be
     // for nothing, and at release it would wait for the chunk being planned).
     const bool looksSmall = dc->eraseWaits && CompareSoFar(dc);
-    if (GdiThreadCount() < 2 || looksSmall)
+    if (GdiThreadCount() < 2 || looksSmall || SmallPaint(dc))
         return;
     DisplayList& list = dc->list;
     const int full = (int)(list.commands.size() / PLAN_CHUNK);
@@ -757,12 +769,8 @@ void FlushCommands(HDC dc)
     const int chunks = (int)((count + PLAN_CHUNK - 1) / PLAN_CHUNK);
     if ((int)list.chunks.size() < chunks)
         list.chunks.resize(chunks);
-    // One band draws the commands as they are, with no costs, placement or sorting. A paint
-    // whose whole antialiased estimate (which its aliased drawing never exceeds) is too
-    // small for two bands is drawn so on any number of threads, exactly as on one: sorting
-    // it for a single band made the 10-vertex graph slower on two threads than on one.
-    const bool small = Gdi().wantedBands == 0 && dc->smoothCost < 2 * MIN_BAND_NS;
-    const int most = small ? 1 : MostBands(bottom - top);
+    // One band draws the commands as they are, with no costs, placement or sorting.
+    const int most = SmallPaint(dc) ? 1 : MostBands(bottom - top);
     list.oneBand = most == 1;
     // What the helper drew was drawn in the paint's mode: only the rest is left.
     const size_t first = list.drawn;

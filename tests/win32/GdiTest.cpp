@@ -823,17 +823,21 @@ const char* NameOf(Smoothing s)
 }
 
 // With release waiting for the helper, a settled paint is drawn by the helper up to its last
-// full chunk, and one whose mode is still open (a small graph, smooth in the automatic
-// mode) only planned; the pictures are the one-thread ones either way.
+// full chunk, and one whose mode is still open (a 36-vertex graph, smooth in the automatic
+// mode) only planned; a paint whose estimate is still too small for two bands gets no helper
+// at all (the 20-vertex graph's one full chunk comes at about 1.2 ms of its 2.3): the
+// pictures are the one-thread ones either way.
 TEST_F(Gdi, AHelperThatFinishesEveryChunkPaintsTheOneThreadPicture)
 {
+    enum Early { None, Planned, Drawn };
     struct Case {
         int vertices;
         Smoothing smoothing;
-        bool drawnEarly;
+        Early early;
     } cases[] = {
-        {99, Aliased, true},   {99, Antialiased, true}, {99, Automatic, true},
-        {36, Aliased, true},   {20, Automatic, false},  {20, Antialiased, true},
+        {99, Aliased, Drawn},     {99, Antialiased, Drawn}, {99, Automatic, Drawn},
+        {36, Aliased, Drawn},     {36, Automatic, Planned}, {36, Antialiased, Drawn},
+        {20, Automatic, None},    {20, Antialiased, None},
     };
     for (const Case& k : cases) {
         GdiFinishEarlyPaint(false);
@@ -846,8 +850,11 @@ TEST_F(Gdi, AHelperThatFinishesEveryChunkPaintsTheOneThreadPicture)
                                      + " on " + std::to_string(threads) + " threads";
             EXPECT_TRUE(early == serial) << name;
             // Every full chunk: at least one, and more than the last, partly filled one.
-            EXPECT_GT(times.plannedEarly, 0.0) << name;
-            if (k.drawnEarly)
+            if (k.early == None)
+                EXPECT_EQ(times.plannedEarly, 0.0) << name;
+            else
+                EXPECT_GT(times.plannedEarly, 0.0) << name;
+            if (k.early == Drawn)
                 EXPECT_GT(times.drawnEarly, 0.5) << name;
             else
                 EXPECT_EQ(times.drawnEarly, 0.0) << name;
