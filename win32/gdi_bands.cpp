@@ -325,16 +325,21 @@ static int MostBands(int height)
     return std::max(1, std::min(threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS));
 }
 
-// A paint whose whole antialiased estimate (which its aliased drawing never exceeds) is too
-// small for two bands is drawn on any number of threads exactly as on one: one band with
-// the commands as they are, no costs, placement or sorting, and no helper while the calls
-// are made (sorting it for a single band made the 10-vertex graph slower on two threads than
-// on one; the helper, woken at the first chunk, made the 20-vertex graph's calls twice as
-// slow). The estimate only grows with the calls, so a paint small at release was small at
-// every chunk.
+// A paint whose whole antialiased estimate (which its aliased drawing never exceeds) is below
+// SMALL_PAINT_NS is drawn on any number of threads exactly as on one: one band with the
+// commands as they are, no costs, placement or sorting, and no helper while the calls are
+// made. Sorting such a paint for a single band made the 10-vertex graph slower on two
+// threads than on one; a helper woken at the first chunk made the 20-vertex graph's calls
+// twice as slow; and two bands, each on a core whose caches hold none of the list or the
+// image and one of them woken for it, drew the 20-vertex graph (2.3 ms of estimate, about a
+// millisecond of drawing) faster than one band in most runs but slower in some (1.45 against
+// 1.20 ms), while from the 28-vertex graph (4.3 ms) on they were faster in every run by
+// 13 % or more. The estimate only grows with the calls, so a paint small at release was
+// small at every chunk.
+static const double SMALL_PAINT_NS = 4e6;
 static bool SmallPaint(HDC dc)
 {
-    return Gdi().wantedBands == 0 && dc->smoothCost < 2 * MIN_BAND_NS;
+    return Gdi().wantedBands == 0 && dc->smoothCost < SMALL_PAINT_NS;
 }
 
 static int BandCount(int most, double work)

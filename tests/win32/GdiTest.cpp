@@ -542,16 +542,18 @@ TEST_F(Gdi, AutomaticChoiceDependsOnTheCallsNotOnThreadsBandsOrTheClip)
     }
 }
 
-// A paint too small for two bands is drawn as on one thread on any number of threads (one
+// A paint too small for bands to pay is drawn as on one thread on any number of threads (one
 // band, the commands as recorded), so more threads cannot make it slower; a larger one is
-// sorted into bands.
+// sorted into bands. The complete graphs of 24 and 28 vertices lie on either side of the
+// limit (about 3.2 and 4.3 ms of estimate).
 TEST_F(Gdi, APaintTooSmallForTwoBandsIsDrawnAsOnOneThread)
 {
     struct Case {
         int vertices;
         Smoothing smoothing;
         bool small;
-    } cases[] = {{7, Automatic, true}, {10, Antialiased, true}, {99, Aliased, false},
+    } cases[] = {{7, Automatic, true},   {10, Antialiased, true}, {20, Automatic, true},
+                 {24, Automatic, true},  {28, Automatic, false},  {99, Aliased, false},
                  {99, Antialiased, false}};
     for (const Case& k : cases)
         for (int threads : {2, 4, 8}) {
