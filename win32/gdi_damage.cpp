@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -132,16 +133,10 @@ inline bool SameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Whether command i of list a draws exactly what command j of list b draws (both lists of
-// the same image, scale and font).
-bool SameCommand(const DisplayList& a, size_t i, const DisplayList& b, size_t j)
+// Whether two commands that differ somewhere in their bytes still draw the same: a copy may
+// not keep the padding. Out of line, as the lists mostly agree byte for byte.
+__attribute__((noinline)) bool SameFields(const Command& x, const Command& y)
 {
-    const Command& x = a.commands[i];
-    const Command& y = b.commands[j];
-    // Commands are zeroed before they are filled: the same call mostly gives the same bytes
-    // (a copy may not keep the padding; a text's bytes name places in each list's tables).
-    if (x.type != CommandText && std::memcmp(&x, &y, sizeof x) == 0)
-        return true;
     if (x.type != y.type || x.width != y.width || x.color != y.color)
         return false;
     switch (x.type) {
@@ -158,12 +153,79 @@ bool SameCommand(const DisplayList& a, size_t i, const DisplayList& b, size_t j)
                && x.ellipse.right == y.ellipse.right && x.ellipse.bottom == y.ellipse.bottom
                && x.ellipse.brush == y.ellipse.brush;
     case CommandText:
-        return x.text.x == y.text.x && x.text.y == y.text.y && x.text.length == y.text.length
-               && x.text.pixelWidth == y.text.pixelWidth && a.pairs[x.text.pair] == b.pairs[y.text.pair]
-               && std::memcmp(a.chars.data() + x.text.firstChar, b.chars.data() + y.text.firstChar,
-                              x.text.length) == 0;
+        break;
     }
     return false;
+}
+
+// The bytes of a command from offset `at`, in one load.
+template <typename T>
+inline T BytesAt(const Command& c, size_t at)
+{
+    T v;
+    std::memcpy(&v, reinterpret_cast<const char*>(&c) + at, sizeof v);
+    return v;
+}
+
+// A word of the bytes from p, in one load.
+template <typename T>
+inline T WordAt(const char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether n bytes are alike: those up to 16 (the labels) without a call, in two words that
+// overlap where n is not twice a word.
+inline bool SameBytes(const char* p, const char* q, size_t n)
+{
+    if (n >= 8 && n <= 16)
+        return ((WordAt<uint64_t>(p) ^ WordAt<uint64_t>(q))
+                | (WordAt<uint64_t>(p + n - 8) ^ WordAt<uint64_t>(q + n - 8)))
+               == 0;
+    if (n >= 4 && n < 8)
+        return ((WordAt<uint32_t>(p) ^ WordAt<uint32_t>(q))
+                | (WordAt<uint32_t>(p + n - 4) ^ WordAt<uint32_t>(q + n - 4)))
+               == 0;
+    if (n < 4) {
+        unsigned differ = 0;
+        for (size_t k = 0; k < n; k++)
+            differ |= (unsigned char)(p[k] ^ q[k]);
+        return differ == 0;
+    }
+    return std::memcmp(p, q, n) == 0;
+}
+
+static_assert(sizeof(Command) == 28 && offsetof(Command, color) == 4 && offsetof(Command, text) == 8
+                  && offsetof(Command, text.y) == 12 && offsetof(Command, text.length) == 20
+                  && offsetof(Command, text.pixelWidth) == 24,
+              "the comparison reads commands in words");
+
+// Whether command i of list a draws exactly what command j of list b draws (both lists of
+// the same image, scale and font). Commands are zeroed before they are filled, so the same
+// call mostly gives the same bytes; a text's bytes name places in each list's tables, so a
+// text compares its own values, its colours and its bytes.
+__attribute__((always_inline)) inline bool SameCommand(const DisplayList& a, size_t i,
+                                                      const DisplayList& b, size_t j)
+{
+    const Command& x = a.commands[i];
+    const Command& y = b.commands[j];
+    // type, the padding byte, width and colour; the padding is not the command's.
+    const uint64_t head = BytesAt<uint64_t>(x, 0) ^ BytesAt<uint64_t>(y, 0);
+    if (x.type != CommandText) {
+        if ((head | (BytesAt<uint64_t>(x, 8) ^ BytesAt<uint64_t>(y, 8))
+             | (BytesAt<uint64_t>(x, 16) ^ BytesAt<uint64_t>(y, 16))
+             | (BytesAt<uint32_t>(x, 24) ^ BytesAt<uint32_t>(y, 24)))
+            == 0)
+            return true;
+        return SameFields(x, y);
+    }
+    return (head & ~(uint64_t)0xFF00) == 0 && BytesAt<uint64_t>(x, 8) == BytesAt<uint64_t>(y, 8)
+           && x.text.length == y.text.length && x.text.pixelWidth == y.text.pixelWidth
+           && a.pairs[x.text.pair] == b.pairs[y.text.pair]
+           && SameBytes(a.chars.data() + x.text.firstChar, b.chars.data() + y.text.firstChar,
+                        x.text.length);
 }
 
 // Whether the lists agree for AGREE commands from i and j, or up to both their ends.
@@ -194,7 +256,7 @@ struct Circle {
     double cx, cy, r, reach;
 };
 
-Circle CircleOf(const Command& c, double scale)
+inline Circle CircleOf(const Command& c, double scale)
 {
     if (scale == 1.0)
         return {(double)c.arc.cx, (double)c.arc.cy, (double)c.arc.r, std::max((int)c.width, 1) + 4.0};
@@ -308,15 +370,32 @@ bool Meets(const GdiBounds& b, const QRect& r)
     return b.x0 <= r.right() && b.x1 >= r.left() && b.y0 <= r.bottom() && b.y1 >= r.top();
 }
 
-// Whether the ring of an arc's pixels around its circle can meet a rectangle.
-bool RingMeets(const Circle& k, const QRect& r)
+// A rectangle's edges as doubles, for the ring test.
+struct Edges {
+    double left, top, right, bottom;
+};
+
+inline Edges EdgesOf(const QRect& r)
 {
-    const double nearX = std::clamp(k.cx, (double)r.left(), (double)r.right()) - k.cx;
-    const double nearY = std::clamp(k.cy, (double)r.top(), (double)r.bottom()) - k.cy;
-    const double farX = std::max(std::fabs(k.cx - r.left()), std::fabs(k.cx - r.right()));
-    const double farY = std::max(std::fabs(k.cy - r.top()), std::fabs(k.cy - r.bottom()));
-    const double outer = k.r + k.reach, inner = std::max(0.0, k.r - k.reach);
-    return nearX * nearX + nearY * nearY <= outer * outer && farX * farX + farY * farY >= inner * inner;
+    return {(double)r.left(), (double)r.top(), (double)r.right(), (double)r.bottom()};
+}
+
+// Whether the ring of an arc's pixels around its circle can meet a rectangle: its nearest
+// point lies within the ring's outer edge and its farthest beyond the inner one. The
+// columns alone, which most arcs miss, are tried first: their square is a part of the
+// nearest point's sum, so that test fails only where the whole one does.
+__attribute__((always_inline)) inline bool RingMeets(const Circle& k, const Edges& r)
+{
+    const double outer = k.r + k.reach;
+    const double nearX = std::clamp(k.cx, r.left, r.right) - k.cx;
+    const double nearXX = nearX * nearX, outerSquared = outer * outer;
+    if (nearXX > outerSquared)
+        return false;
+    const double nearY = std::clamp(k.cy, r.top, r.bottom) - k.cy;
+    const double farX = std::max(std::fabs(k.cx - r.left), std::fabs(k.cx - r.right));
+    const double farY = std::max(std::fabs(k.cy - r.top), std::fabs(k.cy - r.bottom));
+    const double inner = std::max(0.0, k.r - k.reach);
+    return nearXX + nearY * nearY <= outerSquared && farX * farX + farY * farY >= inner * inner;
 }
 
 GdiSurface SurfaceIn(const PaintView& v, const QRect& r)
@@ -382,6 +461,7 @@ void Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles)
     QRect all;
     for (const QRect& r : rects)
         all |= r;
+    const Edges allEdges = EdgesOf(all);
     const double scale = dc->scale;
     const int height = v.fontHeight;
     const size_t count = list.commands.size();
@@ -398,7 +478,7 @@ void Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles)
         switch (c.type) {
         case CommandArc: {
             k = CircleOf(c, scale);
-            if (!RowsMeet(k.cy - k.r - k.reach, k.cy + k.r + k.reach, all) || !RingMeets(k, all))
+            if (!RowsMeet(k.cy - k.r - k.reach, k.cy + k.r + k.reach, all) || !RingMeets(k, allEdges))
                 continue;
             double ends[4];
             ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
@@ -428,7 +508,7 @@ void Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles)
             continue;
         surfaces.clear();
         for (const QRect& r : rects)
-            if (Meets(b, r) && (c.type != CommandArc || RingMeets(k, r)))
+            if (Meets(b, r) && (c.type != CommandArc || RingMeets(k, EdgesOf(r))))
                 surfaces.push_back(SurfaceIn(v, r));
         if (!surfaces.empty())
             DrawCommandIn(v, surfaces.data(), (int)surfaces.size(), c);
@@ -514,6 +594,16 @@ bool GivenUpByPace(KeptPicture& p)
 }
 
 }  // namespace
+
+bool GdiSameCommand(const DisplayList& a, size_t i, const DisplayList& b, size_t j)
+{
+    return SameCommand(a, i, b, j);
+}
+
+bool GdiRingMeets(double cx, double cy, double r, double reach, const QRect& rect)
+{
+    return RingMeets({cx, cy, r, reach}, EdgesOf(rect));
+}
 
 void BeginTrackedPaint(HDC dc, uint32_t erase)
 {

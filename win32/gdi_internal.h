@@ -364,6 +364,12 @@ void BeginTrackedPaint(HDC dc, uint32_t erase);
 // and leaves the paint to be drawn whole when the lists differ too much already. True while
 // the change so far looks small enough to stay partial: its chunks are then not planned.
 bool CompareSoFar(HDC dc);
+// Whether command i of list a draws exactly what command j of list b draws, as the
+// comparison finds (both lists of the same image, scale and font).
+bool GdiSameCommand(const DisplayList& a, size_t i, const DisplayList& b, size_t j);
+// Whether the ring of pixels within reach of the circle (cx, cy, r) can meet a rectangle, as
+// the redraw finds an arc's circle may.
+bool GdiRingMeets(double cx, double cy, double r, double reach, const QRect& rect);
 bool DrawDamage(HDC dc);
 void KeepPicture(HDC dc);
 void ForgetPicture(const QImage* image);
