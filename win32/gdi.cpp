@@ -71,12 +71,12 @@ HPEN CreatePen(int style, int width, COLORREF color)
 {
     if (style != PS_SOLID)
         return nullptr;
-    return new HGDIOBJ__{ObjectPen, color & 0x00FFFFFF, width};
+    return new HGDIOBJ__(MakeObject(ObjectPen, color & 0x00FFFFFF, width));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color)
 {
-    return new HGDIOBJ__{ObjectBrush, color & 0x00FFFFFF, 0};
+    return new HGDIOBJ__(MakeObject(ObjectBrush, color & 0x00FFFFFF, 0));
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
@@ -134,21 +134,19 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepA
 {
     if (!dc)
         return FALSE;
+    if (dc->fast) {
+        // The line to the arc's start (exact, or rounded when aliased), then the arc.
+        AddAngleArcCommands(dc, x, y, radius, startAngle, sweepAngle);
+        return TRUE;
+    }
     double r = radius;
     double ends[4];
     ArcEnds(startAngle, sweepAngle, ends);
-    double exactX = x + r * ends[0], exactY = y - r * ends[1];
-    int startX = GdiRound(exactX);
-    int startY = GdiRound(exactY);
     int endX = GdiRound(x + r * ends[2]);
     int endY = GdiRound(y - r * ends[3]);
     if (dc->kind == ContextRecording) {
         Record(dc, "AngleArc %d %d %u %g %g pen=%08X/%d", x, y, (unsigned)radius,
                (double)startAngle, (double)sweepAngle, dc->pen->color, dc->pen->width);
-    } else if (dc->fast) {
-        // The line to the arc's start (exact, or rounded when aliased), then the arc.
-        AddAngleArcCommands(dc, x, y, radius, startAngle, sweepAngle, exactX, exactY, startX,
-                            startY);
     } else {
         PainterAngleArc(dc, x, y, radius, startAngle, sweepAngle);
     }

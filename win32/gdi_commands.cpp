@@ -8,17 +8,6 @@
 
 #include "win32/gdi_internal.h"
 
-static uint32_t ToPixel(COLORREF c)
-{
-    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
-// A pen's width as a command keeps it.
-static inline int CommandWidth(int width)
-{
-    return std::min(std::max(width, 1), 1000);
-}
-
 // Room for one more command at the list's end, zeroed whole (padding too, so that two
 // commands of the same call compare equal byte for byte: the comparison with the last
 // paint's list, gdi_damage.cpp) but for its type, width and colour, for the caller to fill
@@ -116,7 +105,7 @@ __attribute__((always_inline)) static inline void KeepLine(HDC dc, float x0, flo
     const RowSpan rows = ClippedRows(dc->clip, b);
     if (rows.y0 > rows.y1)
         return;
-    Command& c = AppendCommand(dc, CommandLine, width, ToPixel(dc->pen->color));
+    Command& c = AppendCommand(dc, CommandLine, width, dc->pen->pixel);
     c.line.x0 = x0;
     c.line.y0 = y0;
     c.line.x1 = x1;
@@ -145,7 +134,7 @@ __attribute__((always_inline)) static inline void AddWholeLine(HDC dc, int x0, i
 
 void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
 {
-    const int width = CommandWidth(PenPixels(dc->pen));
+    const int width = dc->pen->stroke;
     const double scale = dc->scale;
     if (scale == 1.0) {
         dc->smoothCost += LineCost(x0, y0, x1, y1, width, true);
@@ -182,7 +171,7 @@ __attribute__((always_inline)) static inline void AddArc(HDC dc, int x, int y, i
         r = GdiRound(deviceR * units);
     }
     dc->smoothCost += ArcCost(r, sweepAngle, width, true, scale);
-    Command& c = AppendCommand(dc, CommandArc, width, ToPixel(dc->pen->color));
+    Command& c = AppendCommand(dc, CommandArc, width, dc->pen->pixel);
     c.arc.cx = cx;
     c.arc.cy = cy;
     c.arc.r = r;
@@ -191,26 +180,37 @@ __attribute__((always_inline)) static inline void AddArc(HDC dc, int x, int y, i
     KeepRows(dc, {1, 0});   // its rows come with its plan
 }
 
-void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle,
-                         double exactX, double exactY, int startX, int startY)
+void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle)
 {
-    const int width = CommandWidth(PenPixels(dc->pen));
+    // The arc's ends, and its exact start and that rounded, which the line goes to.
+    const double r = radius;
+    double ends[4];
+    ArcEnds(startAngle, sweepAngle, ends);
+    const double exactX = x + r * ends[0], exactY = y - r * ends[1];
+    const int width = dc->pen->stroke;
     const int x0 = dc->curX, y0 = dc->curY;
     if (dc->scale == 1.0) {
         dc->smoothCost += LineCost(x0, y0, exactX, exactY, width, true);
-        AddWholeLine(dc, x0, y0, exactX, exactY, startX, startY, width);
+        AddWholeLine(dc, x0, y0, exactX, exactY, GdiRound(exactX), GdiRound(exactY), width);
     } else {
-        AddLineCommand(dc, x0, y0, exactX, exactY, startX, startY);
+        AddLineCommand(dc, x0, y0, exactX, exactY, GdiRound(exactX), GdiRound(exactY));
     }
     if (radius > 0 && radius < 1000000)
         AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, width);
+    if (radius > 0) {
+        dc->curX = GdiRound(x + r * ends[2]);
+        dc->curY = GdiRound(y - r * ends[3]);
+    } else {
+        dc->curX = x;
+        dc->curY = y;
+    }
 }
 
 void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)
 {
     Command e;
     e.type = CommandEllipse;
-    e.width = (int16_t)CommandWidth(PenPixels(dc->pen));
+    e.width = dc->pen->stroke;
     const double scale = dc->scale;
     left = DeviceEdge(left, scale);
     top = DeviceEdge(top, scale);
@@ -227,8 +227,8 @@ void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)
     const RowSpan rows = ClippedRows(dc->clip, b);
     if (rows.y0 > rows.y1)
         return;
-    Command& c = AppendCommand(dc, CommandEllipse, e.width, ToPixel(dc->pen->color));
-    c.ellipse.brush = ToPixel(dc->brush->color);
+    Command& c = AppendCommand(dc, CommandEllipse, e.width, dc->pen->pixel);
+    c.ellipse.brush = dc->brush->pixel;
     c.ellipse.left = left;
     c.ellipse.top = top;
     c.ellipse.right = right;

@@ -164,23 +164,9 @@ static void PrepareCell(GdiFontCache* cache, GdiTextPair* pair, unsigned char by
                        | (uint64_t)(cell->pixels.empty() ? 1 : 0) << 32 | (uint64_t)1 << 63;
 }
 
-int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length,
-                   bool* inkLeaves)
+int GdiPrepareTextCells(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length,
+                        bool* inkLeaves)
 {
-    if (pair->scale == 1.0 && length <= 65535) {
-        // Once every byte has its cell, the sum of their values is the width and the count
-        // of glyphs whose ink leaves: one load and two operations a byte.
-        uint64_t sum = 0, all = ~(uint64_t)0;
-        for (int i = 0; i < length; i++) {
-            const uint64_t value = pair->sums[(unsigned char)text[i]];
-            sum += value;
-            all &= value;
-        }
-        if (all >> 63) {
-            *inkLeaves = ((sum >> 32) & 0xFFFF) != 0;
-            return (int)(uint32_t)sum;
-        }
-    }
     bool leaves = false;
     int width = 0;
     if (pair->scale == 1.0) {

@@ -97,8 +97,40 @@ static inline GdiTextPair* GdiTextPairFor(GdiFontCache* cache, uint32_t textColo
 // the text's width: its box's, whose cells follow each other without a gap (each is as wide
 // as the widest step); inkLeaves tells whether a glyph's ink leaves its cell. Text so
 // prepared may then be drawn from any thread.
-int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length,
-                   bool* inkLeaves);
+// Inline, as each text call takes it; the cells are made, and texts at other scales measured,
+// by GdiPrepareTextCells.
+int GdiPrepareTextCells(GdiFontCache* cache, GdiTextPair* pair, const char* text, int length,
+                        bool* inkLeaves);
+static inline int GdiPrepareText(GdiFontCache* cache, GdiTextPair* pair, const char* text,
+                                 int length, bool* inkLeaves)
+{
+    if (pair->scale == 1.0 && length <= 65535) {
+        // Once every byte has its cell, the sum of their values is the width and the count
+        // of glyphs whose ink leaves: one load and two operations a byte, two bytes at a time
+        // in sums of their own (whole numbers: any order gives the same sum).
+        uint64_t sum = 0, sum2 = 0, all = ~(uint64_t)0, all2 = ~(uint64_t)0;
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+        int i = 0;
+        for (; i + 2 <= length; i += 2) {
+            const uint64_t value = pair->sums[bytes[i]], value2 = pair->sums[bytes[i + 1]];
+            sum += value;
+            all &= value;
+            sum2 += value2;
+            all2 &= value2;
+        }
+        if (i < length) {
+            sum += pair->sums[bytes[i]];
+            all &= pair->sums[bytes[i]];
+        }
+        sum += sum2;
+        all &= all2;
+        if (all >> 63) {
+            *inkLeaves = ((sum >> 32) & 0xFFFF) != 0;
+            return (int)(uint32_t)sum;
+        }
+    }
+    return GdiPrepareTextCells(cache, pair, text, length, inkLeaves);
+}
 
 // Moves from one glyph's cell to the next: at scale 1 by the cell's width; at another scale
 // to the scaled whole-pixel pen position of the calls (pen), rounded, where Qt places the

@@ -212,8 +212,28 @@ enum ObjectKind { ObjectPen = 1, ObjectBrush = 2 };
 struct HGDIOBJ__ {
     int kind;
     COLORREF color;
-    int width;   // pens only, as created
+    int width;        // pens only, as created
+    uint32_t pixel;   // the colour as commands keep it (0xFFRRGGBB)
+    int16_t stroke;   // pens only: the width as commands keep it (1 to 1000)
 };
+
+// A colour as commands keep it: 0xFFRRGGBB.
+static inline uint32_t ToPixel(COLORREF c)
+{
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// A pen's width as a command keeps it.
+static inline int CommandWidth(int width)
+{
+    return std::min(std::max(width, 1), 1000);
+}
+
+// A pen or brush of a colour (0x00BBGGRR) and, for a pen, a width; objects never change.
+static inline HGDIOBJ__ MakeObject(ObjectKind kind, COLORREF color, int width)
+{
+    return {kind, color, width, ToPixel(color), (int16_t)CommandWidth(width < 1 ? 1 : width)};
+}
 
 enum ContextKind { ContextRecording, ContextImage };
 
@@ -257,8 +277,8 @@ enum AntialiasMode { AntialiasOff, AntialiasOn, AntialiasAuto };
 // Everything the GDI part keeps for the process: the stock objects, the settings that tests
 // and benchmarks change, the threads, the fonts' glyphs and the spare display list.
 struct GdiState {
-    HGDIOBJ__ blackPen = {ObjectPen, 0x00000000, 1};
-    HGDIOBJ__ whiteBrush = {ObjectBrush, 0x00FFFFFF, 0};
+    HGDIOBJ__ blackPen = MakeObject(ObjectPen, 0x00000000, 1);
+    HGDIOBJ__ whiteBrush = MakeObject(ObjectBrush, 0x00FFFFFF, 0);
     // For the contexts made from now on.
     AntialiasMode antialias = AntialiasAuto;
     GdiRenderer renderer = GdiRendererFast;
@@ -321,9 +341,9 @@ void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, i
 // one pixel (and so draws nothing).
 bool AliasedLineIsAPoint(int x0, int y0, double x1, double y1, int wholeX1, int wholeY1);
 // AngleArc's two: the line from the current point to the arc's exact start (drawn aliased to
-// the start's whole point), then the arc, when its radius lies below a million.
-void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle,
-                         double exactX, double exactY, int startX, int startY);
+// the start's whole point), then the arc, when its radius lies below a million; the current
+// point moves to the arc's end rounded (to the centre for radius 0).
+void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle);
 void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom);
 void AddTextCommand(HDC dc, int x, int y, const char* text, int length);
 

@@ -1800,17 +1800,6 @@ void RasterArc(const GdiSurface& s, int cx, int cy, int r, double startDegrees,
     DrawArcWalks(s, shape, walks, count);
 }
 
-GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width)
-{
-    double reach = std::max(width, 1) + 2.0;
-    GdiBounds b;
-    b.x0 = GdiFloor(std::min(x0, x1) - reach);
-    b.x1 = GdiCeil(std::max(x0, x1) + reach);
-    b.y0 = GdiFloor(std::min(y0, y1) - reach);
-    b.y1 = GdiCeil(std::max(y0, y1) + reach);
-    return b;
-}
-
 GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegrees, int width,
                     const double* ends)
 {

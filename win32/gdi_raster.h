@@ -104,7 +104,7 @@ void GdiAllowWideWalk(bool on);
 struct GdiBounds {
     int x0, y0, x1, y1;
 };
-GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width);
+static inline GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width);
 GdiBounds ArcBounds(int cx, int cy, int r, double startDegrees, double sweepDegrees, int width,
                     const double* ends);
 // The same for any centre and radius, reach pixels beyond the ideal curve.
@@ -146,6 +146,19 @@ static inline int GdiRound(double x)
     int t = (int)x;
     double f = x - t;
     return t + (f >= 0.5) - (f <= -0.5);
+}
+
+// Inline, as the recording bounds each line it keeps. The least and most of two ends are
+// std::min's and std::max's (the first end where they do not compare).
+static inline GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width)
+{
+    double reach = (width < 1 ? 1 : width) + 2.0;
+    GdiBounds b;
+    b.x0 = GdiFloor((x1 < x0 ? x1 : x0) - reach);
+    b.x1 = GdiCeil((x0 < x1 ? x1 : x0) + reach);
+    b.y0 = GdiFloor((y1 < y0 ? y1 : y0) - reach);
+    b.y1 = GdiCeil((y0 < y1 ? y1 : y0) + reach);
+    return b;
 }
 
 // Alpha blend of an opaque colour over a pixel, alpha 0..256.

@@ -1,10 +1,13 @@
 // The fast path's recording: the shortcuts it takes against the plain computations they
-// stand for (a line that draws nothing, a text's width), over their edge cases.
+// stand for (a line that draws nothing, a text's width, AngleArc's two commands, its cost and
+// its end), over their edge cases.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -135,8 +138,9 @@ TEST(GdiRecord, ATextsWidthFromPreparedCellsIsTheSumOfItsCells)
     std::string every;
     for (int b = 1; b < 256; b++)
         every += (char)b;
+    // "0v": a byte with its cell, then one without, each half of the sums seeing one.
     std::vector<std::string> texts = {
-        "", "0", "0123456789", "j", "fjord", "W\xe2W", every, std::string(65535, 'W'),
+        "", "0", "0v", "0123456789", "j", "fjord", "W\xe2W", every, std::string(65535, 'W'),
         std::string(3000, 'j') + every, std::string(1, '\0') + "x",
     };
     int wide = 0, leaving = 0;
@@ -165,6 +169,143 @@ TEST(GdiRecord, ATextsWidthFromPreparedCellsIsTheSumOfItsCells)
     // (the layer's font has some, as the reference text test's labels show).
     EXPECT_GT(wide, 65535);
     EXPECT_GT(leaving, 0);
+}
+
+// AngleArc as the fast path records it, computed the plain way: the arc's exact start and
+// that rounded, the line to it from the current point (left out, aliased, when it draws
+// nothing; kept when it can touch the image), the arc below a radius of a million, each
+// cost in call order, and the current point at the arc's end rounded.
+struct PlainAngleArc {
+    std::vector<Command> commands;
+    double cost;
+    int curX, curY;
+};
+
+PlainAngleArc PlainAngleArcOf(int curX, int curY, int x, int y, DWORD radius, float start,
+                              float sweep, int penWidth, COLORREF penColor, bool antialias,
+                              const QRect& clip)
+{
+    PlainAngleArc p;
+    const double r = radius;
+    double ends[4];
+    ArcEnds(start, sweep, ends);
+    const double exactX = x + r * ends[0], exactY = y - r * ends[1];
+    const int startX = GdiRound(exactX), startY = GdiRound(exactY);
+    const int width = std::min(std::max(penWidth < 1 ? 1 : penWidth, 1), 1000);
+    const uint32_t color = 0xFF000000u | ((penColor & 0xFF) << 16) | (penColor & 0xFF00)
+                           | ((penColor >> 16) & 0xFF);
+    p.cost = 0.0;
+    p.cost += LineCost(curX, curY, exactX, exactY, width, true);
+    if (antialias || !KeptLineIsAPoint(curX, curY, exactX, exactY, startX, startY)) {
+        auto round = [](float v) -> long long {
+            const double e = v;
+            return e > -2147483648.0 && e < 2147483520.0 ? GdiRound(e) : std::llround(e);
+        };
+        auto offset = [](int whole, long long rounded) -> int8_t {
+            long long d = (long long)whole - rounded;
+            return (int8_t)(d < -127 ? -127 : (d > 127 ? 127 : d));
+        };
+        Command c;
+        std::memset(&c, 0, sizeof c);
+        c.type = CommandLine;
+        c.width = (int16_t)width;
+        c.color = color;
+        c.line.x0 = (float)curX;
+        c.line.y0 = (float)curY;
+        c.line.x1 = (float)exactX;
+        c.line.y1 = (float)exactY;
+        c.line.roundX = offset(startX, round(c.line.x1));
+        c.line.roundY = offset(startY, round(c.line.y1));
+        // Its bounds in whole pixels (as the rasteriser's rounding takes them, ends beyond an
+        // int too), a pixel wider for the aliased end.
+        const double reach = width + 2.0;
+        const double x0 = c.line.x0, y0 = c.line.y0, x1 = c.line.x1, y1 = c.line.y1;
+        const int left = GdiFloor(std::min(x0, x1) - reach) - 1;
+        const int right = GdiCeil(std::max(x0, x1) + reach) + 1;
+        const int top = GdiFloor(std::min(y0, y1) - reach) - 1;
+        const int bottom = GdiCeil(std::max(y0, y1) + reach) + 1;
+        if (right >= clip.left() && left <= clip.right() && bottom >= clip.top() && top <= clip.bottom())
+            p.commands.push_back(c);
+    }
+    if (radius > 0 && radius < 1000000) {
+        p.cost += ArcCost((int)radius, sweep, width, true, 1.0);
+        Command c;
+        std::memset(&c, 0, sizeof c);
+        c.type = CommandArc;
+        c.width = (int16_t)width;
+        c.color = color;
+        c.arc.cx = x;
+        c.arc.cy = y;
+        c.arc.r = (int)radius;
+        c.arc.startAngle = start;
+        c.arc.sweepAngle = sweep;
+        p.commands.push_back(c);
+    }
+    p.curX = radius > 0 ? GdiRound(x + r * ends[2]) : x;
+    p.curY = radius > 0 ? GdiRound(y - r * ends[3]) : y;
+    return p;
+}
+
+TEST(GdiRecord, AngleArcRecordsItsLineItsArcItsCostAndItsEndAsPlainlyComputed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        int curX, curY, x, y;
+        DWORD radius;
+        float start, sweep;
+        int penWidth;
+    };
+    const Case cases[] = {
+        {105, 80, 100, 80, 5, 0, 90, 1},            // the line from the centre's side
+        {100, 75, 100, 80, 5, 90, -45, 2},          // starts on the current point: no line
+        {100, 80, 100, 80, 0, 30, 60, 1},           // radius 0: the line to the centre only
+        {40, 40, 300, 200, 731, 123, -17, 2},       // the program's kind of arc
+        {0, 0, 300, 200, 1, 45, 360, 1},
+        {0, 0, 300, 200, 999999, 89.5f, 1, 1},      // the largest radius kept, a half degree
+        {0, 0, 300, 200, 1000000, 10, 20, 1},       // too large: the line only
+        {0, 0, 300, 200, 4294967295u, 10, 20, 1},
+        {7, 9, -50, -60, 80, -721, 1440, 0},        // beyond the table, pen of width 0
+        {7, 9, 50, 60, 80, 720, -720, 1500},        // a pen wider than commands keep
+        {7, 9, 50, 60, 80, 1e30f, 3, -4},
+        {7, 9, 50, 60, 80, nan, 3, 1},              // angles that are no number
+        {7, 9, 50, 60, 80, 3, inf, 1},
+        {1 << 24, -(1 << 24), 1 << 23, 1 << 23, 900, 0.25f, 30, 1},   // far off the image
+        {2000000000, 0, -2000000000, 7, 999, 180, 90, 1},
+    };
+    for (int antialias = 0; antialias < 2; antialias++)
+        for (const Case& k : cases) {
+            SCOPED_TRACE(::testing::Message() << (antialias ? "antialiased " : "aliased ") << "from "
+                                              << k.curX << "," << k.curY << " centre " << k.x << ","
+                                              << k.y << " r " << k.radius << " " << k.start << " "
+                                              << k.sweep << " pen " << k.penWidth);
+            W32SetAntialiasing(antialias ? TRUE : FALSE);
+            HDC dc = W32CreateImageDC(400, 300);
+            HPEN pen = CreatePen(PS_SOLID, k.penWidth, 0x00336699);
+            SelectObject(dc, pen);
+            MoveToEx(dc, k.curX, k.curY, nullptr);
+            const double before = GdiAntialiasedCost(dc);
+            const size_t first = dc->commands.size();
+            AngleArc(dc, k.x, k.y, k.radius, k.start, k.sweep);
+            const PlainAngleArc want = PlainAngleArcOf(k.curX, k.curY, k.x, k.y, k.radius, k.start,
+                                                       k.sweep, k.penWidth, 0x00336699, antialias,
+                                                       QRect(0, 0, 400, 300));
+            ASSERT_EQ(dc->commands.size() - first, want.commands.size());
+            for (size_t i = 0; i < want.commands.size(); i++)
+                EXPECT_EQ(std::memcmp(&dc->commands[first + i], &want.commands[i], sizeof(Command)), 0)
+                    << "command " << i;
+            // Both sums from nothing, in the same order, to the bit (NaN angles give NaN).
+            ASSERT_EQ(before, 0.0);
+            const double cost = GdiAntialiasedCost(dc);
+            EXPECT_EQ(std::memcmp(&cost, &want.cost, sizeof cost), 0) << cost << " " << want.cost;
+            POINT end;
+            MoveToEx(dc, 0, 0, &end);
+            EXPECT_EQ(end.x, want.curX);
+            EXPECT_EQ(end.y, want.curY);
+            W32DeleteDC(dc);
+            W32DeleteObject(pen);
+        }
+    W32SetAntialiasingAuto();
 }
 
 }  // namespace
