@@ -228,6 +228,48 @@ __attribute__((always_inline)) inline bool SameCommand(const DisplayList& a, siz
                         x.text.length);
 }
 
+// The commands compared a block at a time, where the lists mostly agree.
+const size_t RUN = 32;
+
+// Whether the texts' colour pairs that both lists name by the same place are the same pair.
+bool SamePairs(const DisplayList& a, const DisplayList& b)
+{
+    const size_t both = std::min(a.pairs.size(), b.pairs.size());
+    return std::equal(a.pairs.begin(), a.pairs.begin() + both, b.pairs.begin());
+}
+
+// How many of the commands from i in list a and from j in list b, at most `most`, are passed
+// as alike a block of RUN at a time: blocks alike byte for byte whose texts' bytes are alike
+// too. Alike bytes give a text the same place in each list's bytes and pairs, and a text's
+// bytes follow the last one's, so the texts of a block have one span of bytes, the same in
+// either list. With pairsAlike (SamePairs), every command so passed draws what its match
+// draws; the rest of a block that differs is left to SameCommand.
+size_t AlikeBlocks(const DisplayList& a, size_t i, const DisplayList& b, size_t j, size_t most,
+                   bool pairsAlike)
+{
+    if (!pairsAlike)
+        return 0;
+    const Command* x = a.commands.data() + i;
+    const Command* y = b.commands.data() + j;
+    size_t k = 0;
+    for (; k + RUN <= most; k += RUN) {
+        if (std::memcmp(x + k, y + k, RUN * sizeof(Command)) != 0)
+            break;
+        size_t from = 0, to = 0;
+        bool any = false;
+        for (size_t t = k; t < k + RUN; t++)
+            if (x[t].type == CommandText) {
+                if (!any)
+                    from = (size_t)x[t].text.firstChar;
+                any = true;
+                to = (size_t)x[t].text.firstChar + x[t].text.length;
+            }
+        if (any && std::memcmp(a.chars.data() + from, b.chars.data() + from, to - from) != 0)
+            break;
+    }
+    return k;
+}
+
 // Whether the lists agree for AGREE commands from i and j, or up to both their ends.
 bool Agree(const DisplayList& a, size_t i, size_t aEnd, const DisplayList& b, size_t j, size_t bEnd)
 {
@@ -540,8 +582,14 @@ bool Advance(HDC dc, KeptPicture& p, bool atEnd)
             known = MarkCommand(p.tiles, b, j, scale, height) && p.tiles.marked <= p.mostTiles;
         return known;
     };
+    const bool pairsAlike = SamePairs(a, b);
     bool small = true;
     while (small && i < n && j < until) {
+        const size_t alike = AlikeBlocks(a, i, b, j, std::min(n - i, until - j), pairsAlike);
+        i += alike;
+        j += alike;
+        if (i == n || j == until)
+            break;
         if (SameCommand(a, i, b, j)) {
             i++;
             j++;

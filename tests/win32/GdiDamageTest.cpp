@@ -50,6 +50,7 @@ struct Scene {
     bool empty = false;   // a paint that makes no call at all
     const char* note = "";   // a black text drawn after the arcs, at noteX, noteY
     int noteX = 0, noteY = 0;
+    COLORREF noteBackground = 0x00FFFFFF;
 };
 
 // n vertices on a circle of the given centre and radius.
@@ -120,8 +121,11 @@ void PaintScene(HDC dc, const Scene& s)
         TextOutA(dc, a.labelX, a.labelY, label, length);
         SetTextColor(dc, 0x00000000);
     }
-    if (*s.note)
+    if (*s.note) {
+        SetBkColor(dc, s.noteBackground);
         TextOutA(dc, s.noteX, s.noteY, s.note, (int)std::strlen(s.note));
+        SetBkColor(dc, 0x00FFFFFF);
+    }
     for (int v = 1; v <= s.n; v++) {
         const int mark = s.mark[v];
         HGDIOBJ brush = nullptr;
@@ -277,6 +281,20 @@ TEST(GdiDamage, EditsOfAGraphRepaintAsWholeRepaintsDo)
         {"an arc inserted among the others", [](Scene& s) { s.arcs.insert(s.arcs.begin() + 5, {9, 4, 1234567}); },
          Partial},
         {"a cost one digit shorter", [](Scene& s) { s.arcs[6].cost = 100000000; }, Partial},
+        // Only the texts' bytes or colour pair differ: their commands are alike.
+        {"a cost's last digit changed", [](Scene& s) { s.arcs[12].cost += 1; }, Partial},
+        {"a text after the arcs",
+         [](Scene& s) {
+             s.note = "1000000000";
+             s.noteX = 390;
+             s.noteY = 20;
+         },
+         Partial},
+        {"that text on another background", [](Scene& s) { s.noteBackground = 0x0000FF00; }, Partial},
+        // Its colour pair has the same place in either list, and every command is alike.
+        {"that text on a third background", [](Scene& s) { s.noteBackground = 0x00FF8000; }, Partial},
+        {"the text on white again", [](Scene& s) { s.noteBackground = 0x00FFFFFF; }, Partial},
+        {"the text gone", [](Scene& s) { s.note = ""; }, Partial},
         {"two vertices marked at once", [](Scene& s) { s.mark[1] = 2; s.mark[8] = 1; }, Partial},
         // The glyphs of J, j, f and _ reach out of their cells in the default font.
         {"a text whose ink leaves its cells, over a vertex",
@@ -308,6 +326,7 @@ TEST(GdiDamage, TheLargestGraphRedrawsASelectionOrACostInAFewTiles)
         {"the first paint", Nothing, Whole},
         {"a vertex selected", [](Scene& s) { s.mark[40] = 1; }, Partial},
         {"a cost changed", [](Scene& s) { s.arcs[4000].cost = 7; }, Partial},
+        {"a cost's last digit changed", [](Scene& s) { s.arcs[5000].cost += 1; }, Partial},
         {"the vertex unselected", [](Scene& s) { s.mark[40] = 0; }, Partial},
         // Found too different while the calls are recorded: erased then, and drawn whole,
         // the helper drawing as the calls go on.
