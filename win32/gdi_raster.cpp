@@ -1641,8 +1641,9 @@ void NormaliseArc(double startDegrees, double sweepDegrees, double* start, doubl
 
 // The cosines and sines of the normalised start and end: from the caller's values of its
 // own start and end angles when given, else computed.
-void EndRays(double start, double sweep, double sweepGiven, const double* ends, double* c0,
-             double* s0, double* c1, double* s1)
+__attribute__((always_inline)) inline void EndRays(double start, double sweep, double sweepGiven,
+                                                   const double* ends, double* c0, double* s0,
+                                                   double* c1, double* s1)
 {
     if (ends) {
         bool reversed = sweepGiven < 0;
