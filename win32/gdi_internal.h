@@ -11,6 +11,9 @@
 //   gdi_damage.cpp     a paint's picture kept for the next, which redraws only what changed
 //   gdi_pool.cpp       the threads that plan and draw the bands
 //   gdi_raster.cpp     the rasteriser: lines, arcs and ellipses into 32-bit pixels
+//   gdi_smooth_walk.cpp
+//                      the rasteriser's antialiased arc walk, in two builds
+//   gdi_walk.h         what the rasteriser's two arc walks share
 //   gdi_ring.cpp       arcs at screen scales other than 1, drawn row by row
 //   gdi_glyphs.cpp     text: glyph masks and cells in each pair of colours
 //   gdi_qpainter.cpp   the QPainter path, which the fast path's pictures are checked against
