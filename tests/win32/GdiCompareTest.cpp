@@ -48,8 +48,9 @@ bool PlainSameCommand(const DisplayList& a, size_t i, const DisplayList& b, size
     case CommandText:
         return x.text.x == y.text.x && x.text.y == y.text.y && x.text.length == y.text.length
                && x.text.pixelWidth == y.text.pixelWidth && a.pairs[x.text.pair] == b.pairs[y.text.pair]
-               && std::memcmp(a.chars.data() + x.text.firstChar, b.chars.data() + y.text.firstChar,
-                              x.text.length) == 0;
+               && (x.text.length == 0
+                   || std::memcmp(a.chars.data() + x.text.firstChar, b.chars.data() + y.text.firstChar,
+                                  x.text.length) == 0);
     }
     return false;
 }

@@ -302,6 +302,9 @@ TEST(GdiRecord, AngleArcRecordsItsLineItsArcItsCostAndItsEndAsPlainlyComputed)
             MoveToEx(dc, 0, 0, &end);
             EXPECT_EQ(end.x, want.curX);
             EXPECT_EQ(end.y, want.curY);
+            // Only the recording is read: the commands are not drawn (some lie beyond the
+            // room the rasteriser's whole numbers have).
+            dc->list.Clear();
             W32DeleteDC(dc);
             W32DeleteObject(pen);
         }
