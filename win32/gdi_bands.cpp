@@ -485,6 +485,15 @@ static void BinTexts(HDC dc, int top, int bottom, int bands, size_t first, int h
               &list.textStart, &list.textBinned);
 }
 
+// Command i's cost in a mode spread evenly on its rows (0 for none), once its rows are known.
+static inline float RowCost(const PaintView& v, size_t i, bool antialias)
+{
+    const RowSpan& rows = v.rows[i];
+    return rows.y0 > rows.y1 ? 0.0f
+                             : (float)CommandCost(v.commands[i], v.fontHeight, antialias, v.scale)
+                                   / (rows.y1 - rows.y0 + 1);
+}
+
 // Plans the arcs of commands [from, to) in a mode: their walks and the rows they reach;
 // with costs, each command's cost spread on its rows, for the bands' placement. The plans
 // and walks are written in place in the chunk's lists, which keep the largest size they
@@ -539,13 +548,8 @@ static void PlanArcs(const PaintView& v, PlanChunkLists& out, size_t from, size_
                 }
             }
         }
-        if (costs) {
-            const RowSpan& rows = v.rows[i];
-            out.rowCost[i - from] =
-                rows.y0 > rows.y1 ? 0.0f
-                                  : (float)CommandCost(c, v.fontHeight, antialias, v.scale)
-                                        / (rows.y1 - rows.y0 + 1);
-        }
+        if (costs)
+            out.rowCost[i - from] = RowCost(v, i, antialias);
     }
     out.arcCount = arcs;
 }
@@ -555,13 +559,8 @@ static void PlanArcs(const PaintView& v, PlanChunkLists& out, size_t from, size_
 static void CostChunk(const PaintView& v, PlanChunkLists& out, size_t from, size_t to)
 {
     out.rowCost.resize(PLAN_CHUNK);
-    for (size_t i = from; i < to; i++) {
-        const RowSpan& rows = v.rows[i];
-        out.rowCost[i - from] =
-            rows.y0 > rows.y1 ? 0.0f
-                              : (float)CommandCost(v.commands[i], v.fontHeight, out.antialias, v.scale)
-                                    / (rows.y1 - rows.y0 + 1);
-    }
+    for (size_t i = from; i < to; i++)
+        out.rowCost[i - from] = RowCost(v, i, out.antialias);
 }
 
 static bool NeedsPlanning(const PlanChunkLists& chunk, bool antialias, bool costs)

@@ -10,8 +10,8 @@
 
 // Room for one more command at the list's end, zeroed whole (padding too, so that two
 // commands of the same call compare equal byte for byte: the comparison with the last
-// paint's list, gdi_damage.cpp) but for its type, width and colour, for the caller to fill
-// in before KeepRows keeps it. Commands are written where they stay, field by field: one
+// paint's list, gdi_damage.cpp) but for its type, width (a pen's stroke, as commands keep
+// it) and colour, for the caller to fill in before KeepRows keeps it. Commands are written where they stay, field by field: one
 // built aside and copied is read back in wide loads from the narrow stores just made, which
 // waits for the stores.
 __attribute__((always_inline)) static inline Command& AppendCommand(HDC dc, CommandType type,
@@ -23,7 +23,7 @@ __attribute__((always_inline)) static inline Command& AppendCommand(HDC dc, Comm
     Command& c = commands.emplace_back();
     std::memset(&c, 0, sizeof c);
     c.type = type;
-    c.width = (int16_t)CommandWidth(width);
+    c.width = (int16_t)width;
     c.color = color;
     return c;
 }
@@ -132,7 +132,9 @@ __attribute__((always_inline)) static inline void AddWholeLine(HDC dc, int x0, i
     KeepLine(dc, (float)x0, (float)y0, endX1, endY1, roundX, roundY, width, width);
 }
 
-void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
+// AddLineCommand, inline where AngleArc's line is recorded.
+__attribute__((always_inline)) static inline void AddLine(HDC dc, int x0, int y0, double x1,
+                                                          double y1, int wholeX1, int wholeY1)
 {
     const int width = dc->pen->stroke;
     const double scale = dc->scale;
@@ -147,6 +149,11 @@ void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, i
     dc->smoothCost += LineCost(fromX, fromY, toX, toY, DeviceWidth(width, scale), true);
     KeepLine(dc, (float)fromX, (float)fromY, (float)toX, (float)toY, 0, 0, width,
              DevicePen(width, scale));
+}
+
+void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, int wholeY1)
+{
+    AddLine(dc, x0, y0, x1, y1, wholeX1, wholeY1);
 }
 
 // Only the call is kept here; the arc is planned and bounded at release. At another scale
@@ -187,16 +194,9 @@ void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, f
     double ends[4];
     ArcEnds(startAngle, sweepAngle, ends);
     const double exactX = x + r * ends[0], exactY = y - r * ends[1];
-    const int width = dc->pen->stroke;
-    const int x0 = dc->curX, y0 = dc->curY;
-    if (dc->scale == 1.0) {
-        dc->smoothCost += LineCost(x0, y0, exactX, exactY, width, true);
-        AddWholeLine(dc, x0, y0, exactX, exactY, GdiRound(exactX), GdiRound(exactY), width);
-    } else {
-        AddLineCommand(dc, x0, y0, exactX, exactY, GdiRound(exactX), GdiRound(exactY));
-    }
+    AddLine(dc, dc->curX, dc->curY, exactX, exactY, GdiRound(exactX), GdiRound(exactY));
     if (radius > 0 && radius < 1000000)
-        AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, width);
+        AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, dc->pen->stroke);
     if (radius > 0) {
         dc->curX = GdiRound(x + r * ends[2]);
         dc->curY = GdiRound(y - r * ends[3]);

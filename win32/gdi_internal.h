@@ -235,7 +235,7 @@ static inline int CommandWidth(int width)
 // A pen or brush of a colour (0x00BBGGRR) and, for a pen, a width; objects never change.
 static inline HGDIOBJ__ MakeObject(ObjectKind kind, COLORREF color, int width)
 {
-    return {kind, color, width, ToPixel(color), (int16_t)CommandWidth(width < 1 ? 1 : width)};
+    return {kind, color, width, ToPixel(color), (int16_t)CommandWidth(width)};
 }
 
 enum ContextKind { ContextRecording, ContextImage };
