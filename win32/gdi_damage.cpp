@@ -5,7 +5,10 @@
 // commands, in their old and new versions, can touch: there every command of the new list
 // that reaches the tile is drawn, in call order, clipped to it. No pixel's value depends on
 // the clip, and outside those tiles the commands that reach a pixel are the same ones in the
-// same order, so the image ends exactly as a whole repaint leaves it. Whatever is not sure
+// same order, so the image ends exactly as a whole repaint leaves it. Each redraw keeps the
+// box its tests found for each command it tested, carried to the next paint's list for the
+// commands that did not change, so that the next redraw tests only the commands whose boxes
+// meet its tiles (a command not yet tested may reach anywhere). Whatever is not sure
 // (another writer, a read in the middle of a paint, a text whose ink leaves its cells, a large
 // change) makes the paint whole.
 #include <algorithm>
@@ -15,6 +18,10 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "win32/gdi_internal.h"
 
@@ -62,6 +69,35 @@ struct Tiles {
     }
 };
 
+// The pixels a command can touch, as the redraw's tests found them: kept with the picture so
+// that the next redraw passes over the commands that cannot reach its rectangles in one
+// comparison of four lanes. Relative to the clip's corner and clamped to a pixel beyond it
+// (-1 to its width or height), which leaves every comparison with a rectangle inside the
+// clip as it was; the right and lower edges negated, so that a box meets a query when each
+// of its lanes is at most the query's.
+struct ReachBox {
+    int16_t x0, y0, negX1, negY1;
+};
+
+// A clip whose boxes fit the lanes.
+const int MOST_LANE = 32000;
+
+// Boxes for every command of a list.
+struct ReachIndex {
+    bool valid = false;
+    QRect clip;
+    std::vector<ReachBox> boxes;
+    // By command: an arc's box is its bounds as the redraw computes them, which it then
+    // reads here; else a box that only holds them (its circle's, or the clip's).
+    std::vector<uint8_t> bounded;
+};
+
+// Commands [oldFrom, oldTo) of the kept list that differ, where [newFrom, newTo) of the
+// paint's stand; between two, the commands of either list draw the same, one for one.
+struct ListDifference {
+    size_t oldFrom, oldTo, newFrom, newTo;
+};
+
 struct KeptPicture {
     const QImage* image = nullptr;   // only compared, never read: it may be gone
     qint64 key = 0;                  // the image's cache key after the drawing
@@ -80,6 +116,8 @@ struct KeptPicture {
     int differences = 0;   // places where the lists differ, each passed before they agree again
     std::vector<uint8_t> marks;
     Tiles tiles;
+    std::vector<ListDifference> differing;
+    ReachIndex reach;   // of this list, from the redraws it went through
     double mostTiles = 0;   // more marked tiles than this cannot make a small enough redraw
     // The tiles marked so far outpaced the share of the list compared: the paint will likely
     // be drawn whole, so its chunks are planned while the comparison goes on.
@@ -88,11 +126,13 @@ struct KeptPicture {
 
 struct DamageState {
     bool on = true;
+    bool useBoxes = true;   // the redraw passes over the commands whose kept boxes miss it
     std::vector<std::unique_ptr<KeptPicture>> pictures;   // the most recent first
     // Scratch of the redraw, kept so that a repaint allocates nothing.
     std::vector<int> marked;   // summed tiles: marked ones above and left of each corner
     std::vector<QRect> rects;
     std::vector<GdiSurface> surfaces;
+    ReachIndex nextReach;   // the paint's list's boxes, while it is redrawn
 };
 
 DamageState& Damage()
@@ -489,12 +529,198 @@ struct TileSums {
     }
 };
 
-// Erases the rectangles and draws into each every command of the list that reaches it. The
-// rows are tested first, which most commands miss.
-void Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles)
+// --- the boxes kept for the next redraw ---------------------------------------------
+
+bool LanesFit(const QRect& clip)
 {
+    return clip.width() <= MOST_LANE && clip.height() <= MOST_LANE;
+}
+
+inline int16_t Lane(long long v, int most)
+{
+    return (int16_t)std::min<long long>(std::max<long long>(v, -1), most);
+}
+
+// The lanes of bounds b in a clip.
+inline ReachBox LanesOf(const GdiBounds& b, const QRect& clip)
+{
+    const int w = clip.width(), h = clip.height();
+    return {Lane((long long)b.x0 - clip.left(), w), Lane((long long)b.y0 - clip.top(), h),
+            (int16_t)-Lane((long long)b.x1 - clip.left(), w), (int16_t)-Lane((long long)b.y1 - clip.top(), h)};
+}
+
+// Bounds b back from their lanes: clamped to a pixel beyond the clip, they meet each
+// rectangle inside it, and its tiles, as b does.
+inline GdiBounds BoundsOf(const ReachBox& r, const QRect& clip)
+{
+    return {r.x0 + clip.left(), r.y0 + clip.top(), -r.negX1 + clip.left(), -r.negY1 + clip.top()};
+}
+
+// A box that meets every rectangle of the clip: a command not tested yet.
+inline ReachBox Anywhere(const QRect& clip)
+{
+    return {-1, -1, (int16_t)-clip.width(), (int16_t)-clip.height()};
+}
+
+// Every column of the clip on the rows [y0, y1].
+inline ReachBox RowLanes(int y0, int y1, const QRect& clip)
+{
+    const int h = clip.height();
+    return {-1, Lane((long long)y0 - clip.top(), h), (int16_t)-clip.width(), (int16_t)-Lane((long long)y1 - clip.top(), h)};
+}
+
+// The lane of a box's left or upper edge at v, of a right or lower edge at v, from the
+// clip's edge at origin: a whole e lies at or beyond v (v <= e) exactly when it lies at or
+// beyond the lane's ceil(v), and at or before it (v >= e) when it lies at or before floor(v).
+// A NaN edge, which meets nothing, gets the lane that meets no rectangle of the clip.
+inline int16_t LowEdgeLane(double v, int origin, int most)
+{
+    const double d = std::ceil(v) - origin;
+    return d <= -1.0 ? (int16_t)-1 : (d <= most ? (int16_t)d : (int16_t)most);
+}
+inline int16_t HighEdgeLane(double v, int origin, int most)
+{
+    const double d = std::floor(v) - origin;
+    return d >= most ? (int16_t)most : (d >= -1.0 ? (int16_t)d : (int16_t)-1);
+}
+
+// The box of an arc's circle with its reach: its rows those the redraw's row test takes,
+// its columns a pixel wider than the ring test's nearest point can lie. An arc whose box
+// misses the rectangles fails those tests.
+inline ReachBox CircleLanes(const Circle& k, const QRect& clip)
+{
+    const double outer = k.r + k.reach;
+    const int w = clip.width(), h = clip.height();
+    return {LowEdgeLane(k.cx - outer - 1.0, clip.left(), w), LowEdgeLane(k.cy - k.r - k.reach, clip.top(), h),
+            (int16_t)-HighEdgeLane(k.cx + outer + 1.0, clip.left(), w),
+            (int16_t)-HighEdgeLane(k.cy + k.r + k.reach, clip.top(), h)};
+}
+
+// The query of the rectangles' union all in a clip: a box meets it when each of its lanes
+// is at most the query's.
+inline ReachBox QueryOf(const QRect& all, const QRect& clip)
+{
+    return {(int16_t)(all.right() - clip.left()), (int16_t)(all.bottom() - clip.top()),
+            (int16_t)-(all.left() - clip.left()), (int16_t)-(all.top() - clip.top())};
+}
+
+inline bool LanesMeet(const ReachBox& b, const ReachBox& q)
+{
+    return b.x0 <= q.x0 && b.y0 <= q.y0 && b.negX1 <= q.negX1 && b.negY1 <= q.negY1;
+}
+
+// Calls visit(i), in order, for each box of [0, count) that meets the query; visit may
+// rewrite box i.
+template <typename Visit>
+inline void ForEachMeeting(const ReachBox* boxes, size_t count, const ReachBox& q, Visit&& visit)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two boxes a register, eight a round: the lanes where the query's, one more, exceeds
+    // the box's, packed to bytes, each box's four bytes to one bit.
+    const __m128i limit = _mm_set_epi16(q.negY1 + 1, q.negX1 + 1, q.y0 + 1, q.x0 + 1, q.negY1 + 1,
+                                        q.negX1 + 1, q.y0 + 1, q.x0 + 1);
+    const __m128i all = _mm_set1_epi32(-1);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(boxes + i);
+        const __m128i m0 = _mm_cmpgt_epi16(limit, _mm_loadu_si128(p));
+        const __m128i m1 = _mm_cmpgt_epi16(limit, _mm_loadu_si128(p + 1));
+        const __m128i m2 = _mm_cmpgt_epi16(limit, _mm_loadu_si128(p + 2));
+        const __m128i m3 = _mm_cmpgt_epi16(limit, _mm_loadu_si128(p + 3));
+        const __m128i low = _mm_cmpeq_epi32(_mm_packs_epi16(m0, m1), all);
+        const __m128i high = _mm_cmpeq_epi32(_mm_packs_epi16(m2, m3), all);
+        unsigned bits = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(low))
+                        | (unsigned)_mm_movemask_ps(_mm_castsi128_ps(high)) << 4;
+        while (bits) {
+            visit(i + (size_t)__builtin_ctz(bits));
+            bits &= bits - 1;
+        }
+    }
+#endif
+    for (; i < count; i++)
+        if (LanesMeet(boxes[i], q))
+            visit(i);
+}
+
+// The paint's list's boxes from the kept list's: a command that draws what its match there
+// draws reaches the same pixels; the new commands of a difference may reach anywhere. Not
+// valid when the clip's boxes do not fit the lanes, or the redraw is to test every command.
+void CarryReach(KeptPicture& p, size_t count, ReachIndex* next)
+{
+    next->valid = false;
+    const QRect& clip = p.clip;
+    if (!Damage().useBoxes || !LanesFit(clip))
+        return;
+    ReachIndex& old = p.reach;
+    const size_t oldCount = p.list.commands.size();
+    bool carried = old.valid && old.clip == clip && old.boxes.size() == oldCount;
+    bool inPlace = carried && count == oldCount;
+    for (const ListDifference& d : p.differing)
+        inPlace = inPlace && d.oldFrom == d.newFrom && d.oldTo == d.newTo;
+    if (inPlace) {
+        std::swap(*next, old);
+    } else {
+        next->boxes.resize(count);
+        next->bounded.resize(count);
+        // The commands that agree, from `from` of the kept list and `to` of the paint's up
+        // to oldUntil and newUntil, one for one.
+        size_t from = 0, to = 0;
+        auto copy = [&](size_t oldUntil, size_t newUntil) {
+            carried = carried && oldUntil >= from && newUntil >= to && oldUntil - from == newUntil - to
+                      && oldUntil <= oldCount && newUntil <= count;
+            if (carried) {
+                std::copy(old.boxes.begin() + from, old.boxes.begin() + oldUntil, next->boxes.begin() + to);
+                std::copy(old.bounded.begin() + from, old.bounded.begin() + oldUntil, next->bounded.begin() + to);
+            }
+        };
+        for (const ListDifference& d : p.differing) {
+            copy(d.oldFrom, d.newFrom);
+            from = d.oldTo;
+            to = d.newTo;
+        }
+        copy(oldCount, count);
+        if (!carried) {
+            std::fill(next->boxes.begin(), next->boxes.end(), Anywhere(clip));
+            std::fill(next->bounded.begin(), next->bounded.end(), 0);
+        }
+    }
+    for (const ListDifference& d : p.differing) {
+        std::fill(next->boxes.begin() + d.newFrom, next->boxes.begin() + d.newTo, Anywhere(clip));
+        std::fill(next->bounded.begin() + d.newFrom, next->bounded.begin() + d.newTo, 0);
+    }
+    next->clip = clip;
+    next->valid = true;
+}
+
+// An arc's bounds as the redraw tests them.
+inline GdiBounds ArcBoundsOf(const Command& c, const Circle& k)
+{
+    double ends[4];
+    ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
+    return ArcBoundsAt(k.cx, k.cy, k.r, c.arc.startAngle, c.arc.sweepAngle, k.reach, ends);
+}
+
+// What a redraw drew: how many commands, and a digest of which, in which rectangles; and
+// how many it tested.
+struct Redrawn {
+    size_t commands = 0, tested = 0;
+    uint64_t digest = 1469598103934665603ull;
+
+    void Add(uint64_t v)
+    {
+        digest = (digest ^ v) * 1099511628211ull;
+    }
+};
+
+// Erases the rectangles and draws into each every command of the list that reaches it. The
+// rows are tested first, which most commands miss. With valid boxes (reach) only the
+// commands whose boxes meet the rectangles' union are tested, and each tested command's box
+// is made as tight as its tests found it.
+Redrawn Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles, ReachIndex& reach)
+{
+    Redrawn drawn;
     if (rects.empty())
-        return;   // the same picture again
+        return drawn;   // the same picture again
     for (const QRect& r : rects)
         FillRect(dc->target, r, dc->erase);
     DisplayList& list = dc->list;
@@ -510,51 +736,95 @@ void Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles)
     std::vector<GdiSurface>& surfaces = Damage().surfaces;
     size_t box = 0;   // the first text box of a command from i on
     const RowSpan* rows = list.rows.data();
-    for (size_t i = 0; i < count; i++) {
+    const bool keep = reach.valid;
+    const QRect& clip = dc->clip;
+    ReachBox* boxes = keep ? reach.boxes.data() : nullptr;
+    uint8_t* bounded = keep ? reach.bounded.data() : nullptr;
+    const ReachBox query = QueryOf(all, clip);
+    auto visit = [&](size_t i) __attribute__((always_inline)) {
+        drawn.tested++;
         const Command& c = list.commands[i];
         // The rows every command but an arc was kept with hold all it can touch.
-        if (c.type != CommandArc && (rows[i].y0 > all.bottom() || rows[i].y1 < all.top()))
-            continue;
+        if (c.type != CommandArc && (rows[i].y0 > all.bottom() || rows[i].y1 < all.top())) {
+            if (keep)
+                boxes[i] = RowLanes(rows[i].y0, rows[i].y1, clip);
+            return;
+        }
         GdiBounds b = {};
         Circle k = {};
         switch (c.type) {
         case CommandArc: {
             k = CircleOf(c, scale);
-            if (!RowsMeet(k.cy - k.r - k.reach, k.cy + k.r + k.reach, all) || !RingMeets(k, allEdges))
-                continue;
-            double ends[4];
-            ArcEnds(c.arc.startAngle, c.arc.sweepAngle, ends);
-            b = ArcBoundsAt(k.cx, k.cy, k.r, c.arc.startAngle, c.arc.sweepAngle, k.reach, ends);
+            if (!RowsMeet(k.cy - k.r - k.reach, k.cy + k.r + k.reach, all) || !RingMeets(k, allEdges)) {
+                // Its circle's box, unless that meets the rectangles: then its bounds, so
+                // that the next redraw of these tiles passes over it.
+                if (keep && !bounded[i]) {
+                    const ReachBox circle = CircleLanes(k, clip);
+                    bounded[i] = LanesMeet(circle, query);
+                    boxes[i] = bounded[i] ? LanesOf(ArcBoundsOf(c, k), clip) : circle;
+                }
+                return;
+            }
+            if (keep && bounded[i]) {
+                b = BoundsOf(boxes[i], clip);
+            } else {
+                b = ArcBoundsOf(c, k);
+                if (keep) {
+                    boxes[i] = LanesOf(b, clip);
+                    bounded[i] = 1;
+                }
+            }
             break;
         }
         case CommandLine:
             BoxOf(list, i, scale, height, &b);
+            if (keep)
+                boxes[i] = LanesOf(b, clip);
             break;
         case CommandText: {
-            while (box < list.textBoxes.size() && list.textBoxes[box].command < i)
-                box++;
+            // The commands come in order, the few tested far apart.
+            box = std::lower_bound(list.textBoxes.begin() + box, list.textBoxes.end(), (uint32_t)i,
+                                   [](const TextBox& t, uint32_t command) { return t.command < command; })
+                  - list.textBoxes.begin();
             const bool stays = c.text.length == 0
                                || (box < list.textBoxes.size() && list.textBoxes[box].command == i
                                    && !list.textBoxes[box].inkLeaves);
-            if (stays)
+            if (stays) {
                 b = {c.text.x, c.text.y, c.text.x + c.text.pixelWidth - 1, c.text.y + height - 1};
-            else   // its ink may leave its cells: the rows the bands give it, every column
+                if (keep)
+                    boxes[i] = LanesOf(b, clip);
+            } else {   // its ink may leave its cells: the rows the bands give it, every column
                 b = {all.left(), c.text.y - height, all.right(), c.text.y + 2 * height};
+                if (keep)
+                    boxes[i] = RowLanes(b.y0, b.y1, clip);
+            }
             break;
         }
         case CommandEllipse:
             BoxOf(list, i, scale, height, &b);
+            if (keep)
+                boxes[i] = LanesOf(b, clip);
             break;
         }
         if (!Meets(b, all) || !tiles.AnyIn(b))
-            continue;
+            return;
         surfaces.clear();
-        for (const QRect& r : rects)
-            if (Meets(b, r) && (c.type != CommandArc || RingMeets(k, EdgesOf(r))))
-                surfaces.push_back(SurfaceIn(v, r));
-        if (!surfaces.empty())
+        for (size_t r = 0; r < rects.size(); r++)
+            if (Meets(b, rects[r]) && (c.type != CommandArc || RingMeets(k, EdgesOf(rects[r])))) {
+                surfaces.push_back(SurfaceIn(v, rects[r]));
+                drawn.Add(i << 8 | r);
+            }
+        if (!surfaces.empty()) {
             DrawCommandIn(v, surfaces.data(), (int)surfaces.size(), c);
-    }
+            drawn.commands++;
+        }
+    };
+    if (keep)
+        ForEachMeeting(boxes, count, query, visit);
+    else
+        for (size_t i = 0; i < count; i++)
+            visit(i);
+    return drawn;
 }
 
 // Carries the comparison of the paint's list with the kept one on from where it stopped,
@@ -575,6 +845,8 @@ bool Advance(HDC dc, KeptPicture& p, bool atEnd)
     auto changed = [&](size_t ni, size_t nj) {
         p.changed += (ni - i) + (nj - j);
         p.differences += ni > i || nj > j;
+        if (ni > i || nj > j)
+            p.differing.push_back({i, ni, j, nj});
         bool known = p.changed <= MOST_CHANGED;
         for (; i < ni && known; i++)
             known = MarkCommand(p.tiles, a, i, scale, height) && p.tiles.marked <= p.mostTiles;
@@ -668,6 +940,7 @@ void BeginTrackedPaint(HDC dc, uint32_t erase)
         p->gaveUp = nullptr;
         p->nextOld = p->nextNew = p->changed = 0;
         p->differences = 0;
+        p->differing.clear();
         p->looksLarge = false;
         const QRect& clip = dc->clip;
         Tiles& t = p->tiles;
@@ -724,7 +997,9 @@ bool DrawDamage(HDC dc)
         return false;
     }
     t0 = Clock::now();
-    Redraw(dc, rects, sums);
+    ReachIndex& reach = Damage().nextReach;
+    CarryReach(*p, dc->list.commands.size(), &reach);
+    const Redrawn drawn = Redraw(dc, rects, sums, reach);
     double area = 0;
     for (const QRect& r : rects)
         area += (double)r.width() * r.height();
@@ -740,7 +1015,14 @@ bool DrawDamage(HDC dc)
     times.redrawnShare = area / ((double)dc->clip.width() * dc->clip.height());
     times.damageRects = (int)rects.size();
     times.compared = 1.0;
+    times.redrawnCommands = drawn.commands;
+    times.redrawnDigest = drawn.digest;
+    times.redrawTested = drawn.tested;
     KeepPicture(dc);
+    // The boxes go with the list the picture now keeps.
+    KeptPicture* kept = Find(dc->target);
+    if (kept && reach.valid)
+        std::swap(kept->reach, reach);
     return true;
 }
 
@@ -788,6 +1070,7 @@ void KeepPicture(HDC dc)
     p->antialias = PaintsAntialiased(dc);
     p->font = dc->font;
     p->claimedBy = p->gaveUp = nullptr;
+    p->reach.valid = false;
     std::swap(p->list, dc->list);
     dc->list.Clear();
     p->key = dc->target->cacheKey();
@@ -797,6 +1080,11 @@ void KeepPicture(HDC dc)
 void ForgetPicture(const QImage* image)
 {
     Drop(image);
+}
+
+void GdiSetRedrawBoxes(bool on)
+{
+    Damage().useBoxes = on;
 }
 
 void GdiSetDamageTracking(bool on)

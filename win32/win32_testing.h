@@ -109,6 +109,12 @@ struct GdiReleaseTimes {
     // The share of the kept list compared: all of it for a partial redraw, where the paint
     // was given up for one found too different while its calls were recorded, else 0.
     double compared;
+    // A partial redraw's commands drawn, and a digest of which: their places in the list and
+    // the rectangles each was drawn in (for tests that two ways of finding them agree); and
+    // the commands it tested, the others passed over by the boxes kept from the redraws before.
+    size_t redrawnCommands;
+    uint64_t redrawnDigest;
+    size_t redrawTested;
 };
 GdiReleaseTimes GdiLastReleaseTimes(void);
 // With two threads or more a helper plans each full chunk of commands while the calls are
@@ -130,6 +136,10 @@ void GdiSetReferenceText(bool on);
 // rows (the default), or, on, among every text's box, as one band does (for tests that
 // the two find the same texts).
 void GdiSetAllBoxesEachBand(bool on);
+// A kept picture's redraw passes over the commands whose boxes, kept from the redraws before,
+// miss its rectangles (the default), or, off, tests every command (for tests that both draw
+// the same commands in the same rectangles).
+void GdiSetRedrawBoxes(bool on);
 // Whether the fast text path uses its build for the wider vector instructions where the
 // processor has them (the default), or its build for any x86-64 processor.
 void GdiAllowWideText(bool on);

@@ -687,3 +687,192 @@ TEST(GdiDamage, AWindowsInvalidatedAreaShowsWhatAWholeRepaintShows)
     EXPECT_EQ(Difference(ClientOf(window), want), "");
     CloseWindow(window);
 }
+
+namespace {
+
+// Discs whose colours the edits change, each amid probes: commands of every kind whose
+// edges step a pixel at a time across the edges of the tiles the disc's change marks, on
+// all four sides: lines of three pens, small discs, texts whose ink stays in their cells and
+// one whose ink leaves them, whole small circles, and arcs of wide circles passing by the
+// disc, turned towards it or away (their circle meets its tiles, their pixels do not), one
+// of them over many rows of tiles.
+struct ProbeScene {
+    struct Disc {
+        int x, y;
+        COLORREF color;
+    };
+    Disc discs[3] = {{120, 120, 0x00000000}, {400, 300, 0x00000000}, {46, 66, 0x00000000}};
+    bool lineFirst = false;   // a line before everything, moving the rest in the list
+    int moved = 0;            // one probe of the second disc moved by this many pixels
+    int down = 0;             // every probe moved down by this many pixels
+    bool awayRed = false;     // one arc away from the second disc in another colour
+};
+
+const int PROBE_REACH = 36;
+
+void PaintProbes(HDC dc, const ProbeScene& s)
+{
+    static const HPEN pens[3] = {CreatePen(PS_SOLID, 1, 0x00402010), CreatePen(PS_SOLID, 3, 0x00108040),
+                                 CreatePen(PS_SOLID, 8, 0x00A0A0A0)};
+    static const HBRUSH discBrush = CreateSolidBrush(0x0000C0FF);
+    static const HPEN red = CreatePen(PS_SOLID, 3, 0x000000FF);
+    const double pi = 3.141592653589793;
+    HGDIOBJ kept = SelectObject(dc, pens[0]);
+    if (s.lineFirst) {
+        MoveToEx(dc, 380, 290, nullptr);
+        LineTo(dc, 420, 291);
+    }
+    auto arc = [&](int cx, int cy, int r, double start, double sweep) {
+        MoveToEx(dc, (int)std::lround(cx + r * std::cos(start * pi / 180)),
+                 (int)std::lround(cy - r * std::sin(start * pi / 180)), nullptr);
+        AngleArc(dc, cx, cy, (DWORD)r, (float)start, (float)sweep);
+    };
+    for (int k = 0; k < 3; k++) {
+        const int x = s.discs[k].x, y = s.discs[k].y + s.down;
+        for (int d = -PROBE_REACH; d <= PROBE_REACH; d++) {
+            SelectObject(dc, pens[(d + PROBE_REACH) % 3]);
+            const int m = k == 1 && d == 5 ? s.moved : 0;
+            MoveToEx(dc, x - 5, y + d + m, nullptr);
+            LineTo(dc, x + 5, y + d + m);
+            MoveToEx(dc, x + d, y - 5, nullptr);
+            LineTo(dc, x + d, y + 5);
+            Ellipse(dc, x + d - 2, y + d - 2, x + d + 2, y + d + 2);
+            Ellipse(dc, x + d - 2, y - d - 2, x + d + 2, y - d + 2);
+            TextOutA(dc, x + d, y + 20, "7", 1);
+            TextOutA(dc, x - 26, y + d, "41", 2);
+            TextOutA(dc, x + 25, y + d, "j", 1);   // its ink leaves its cell
+            arc(x + d, y + 14, 3, 0, 360);
+            arc(x + d + 150, y, 150, 170, 20);   // towards the disc
+            if (k == 1 && d == 7 && s.awayRed)
+                SelectObject(dc, red);
+            arc(x + d - 150, y + d, 150, 170, 20);   // away from it
+            if (d % 12 == 0)
+                arc(x + 250, y + d, 250, 150, 60);   // over many rows
+        }
+    }
+    SelectObject(dc, kept);
+    for (const ProbeScene::Disc& disc : s.discs) {
+        static std::vector<std::pair<COLORREF, HBRUSH>> brushes;
+        HBRUSH brush = discBrush;
+        if (disc.color) {
+            auto at = std::find_if(brushes.begin(), brushes.end(),
+                                   [&disc](const std::pair<COLORREF, HBRUSH>& b) { return b.first == disc.color; });
+            if (at == brushes.end())
+                at = brushes.insert(brushes.end(), {disc.color, CreateSolidBrush(disc.color)});
+            brush = at->second;
+        }
+        HGDIOBJ was = SelectObject(dc, brush);
+        Ellipse(dc, disc.x - 6, disc.y - 6, disc.x + 6, disc.y + 6);
+        SelectObject(dc, was);
+    }
+}
+
+}  // namespace
+
+// The redraw passes over the commands whose boxes, kept from the redraws before, miss its
+// tiles: it draws the same commands in the same rectangles as the redraw that tests every
+// command, whatever the damage was when the boxes were made (another place, another clip,
+// the list moved by a command added or removed before them), and tests fewer.
+TEST(GdiDamage, KeptBoxesPassOverOnlyWhatTestingEveryCommandWouldNotDraw)
+{
+    // How a step is drawn; Fewer: in part, with boxes kept for the list, so that under half
+    // the commands are tested where one place changed (fewer for two places, whose union
+    // spans more).
+    enum Drawn { First, Cold, Fewer, Different };
+    struct ProbeStep {
+        const char* what;
+        std::function<void(ProbeScene&)> edit;
+        Drawn drawn;
+        QRect clip = CLIENT;
+    };
+    const std::vector<ProbeStep> steps = {
+        {"the first paint", [](ProbeScene&) {}, First},
+        {"the first disc red", [](ProbeScene& s) { s.discs[0].color = 0x000000FF; }, Cold},
+        {"the first disc back", [](ProbeScene& s) { s.discs[0].color = 0; }, Fewer},
+        {"the second disc green", [](ProbeScene& s) { s.discs[1].color = 0x0000FF00; }, Fewer},
+        {"the first disc red again", [](ProbeScene& s) { s.discs[0].color = 0x000000FF; }, Fewer},
+        {"a line first", [](ProbeScene& s) { s.lineFirst = true; }, Fewer},
+        {"the second disc back, after the line", [](ProbeScene& s) { s.discs[1].color = 0; }, Fewer},
+        {"a probe moved a pixel", [](ProbeScene& s) { s.moved = 1; }, Fewer},
+        {"the probe moved back, the first disc back",
+         [](ProbeScene& s) {
+             s.moved = 0;
+             s.discs[0].color = 0;
+         },
+         Fewer},
+        {"the line gone", [](ProbeScene& s) { s.lineFirst = false; }, Fewer},
+        {"the second disc green again", [](ProbeScene& s) { s.discs[1].color = 0x0000FF00; }, Fewer},
+        // Its circle passes through the disc's tiles, its pixels far from them.
+        {"the second disc back, an arc away from it red",
+         [](ProbeScene& s) {
+             s.discs[1].color = 0;
+             s.awayRed = true;
+         },
+         Fewer},
+        {"the third disc red", [](ProbeScene& s) { s.discs[2].color = 0x000000FF; }, Fewer},
+        // Too many commands differ: drawn whole, the picture kept without boxes.
+        {"every probe moved down a pixel", [](ProbeScene& s) { s.down = 1; }, Different},
+        {"the first disc red, over the moved probes", [](ProbeScene& s) { s.discs[0].color = 0x000000FF; }, Cold},
+        {"the first disc back over them", [](ProbeScene& s) { s.discs[0].color = 0; }, Fewer},
+        {"a smaller clip", [](ProbeScene&) {}, First, PART},
+        {"the third disc back, at the clip's corner", [](ProbeScene& s) { s.discs[2].color = 0; }, Cold, PART},
+        {"the third disc red again", [](ProbeScene& s) { s.discs[2].color = 0x000000FF; }, Fewer, PART},
+        {"the first disc red in the smaller clip", [](ProbeScene& s) { s.discs[0].color = 0x000000FF; }, Fewer,
+         PART},
+    };
+    for (const Setting& setting : SETTINGS) {
+        Apply(setting);
+        ProbeScene scene;
+        QImage kept = NewImage(setting.ratio), tested = NewImage(setting.ratio), want = NewImage(setting.ratio);
+        for (const ProbeStep& step : steps) {
+            SCOPED_TRACE(std::string(setting.name) + ": " + step.what);
+            step.edit(scene);
+            // The same paint with kept boxes, then testing every command, each on its image.
+            GdiReleaseTimes times[2];
+            QImage* images[2] = {&kept, &tested};
+            for (int k = 0; k < 2; k++) {
+                GdiSetRedrawBoxes(k == 0);
+                HDC dc = GdiCreatePaintContext(images[k], step.clip, GREY);
+                ASSERT_NE(dc, nullptr);
+                PaintProbes(dc, scene);
+                GdiReleaseContext(dc);
+                times[k] = GdiLastReleaseTimes();
+            }
+            GdiSetRedrawBoxes(true);
+            {
+                QPainter painter(&want);
+                painter.fillRect(step.clip, QColor(GREY));
+            }
+            HDC plain = GdiCreateImageContext(&want, step.clip);
+            PaintProbes(plain, scene);
+            GdiReleaseContext(plain);
+            ASSERT_EQ(Difference(kept, want), "");
+            ASSERT_EQ(Difference(tested, want), "");
+            EXPECT_EQ(times[0].redraw, times[1].redraw);
+            EXPECT_EQ(times[0].damageRects, times[1].damageRects);
+            EXPECT_EQ(times[0].redrawnCommands, times[1].redrawnCommands);
+            EXPECT_EQ(times[0].redrawnDigest, times[1].redrawnDigest);
+            switch (step.drawn) {
+            case First:
+                EXPECT_EQ(times[0].redraw, GdiRedrawNoPicture);
+                break;
+            case Different:
+                EXPECT_EQ(times[0].redraw, GdiRedrawDifferent);
+                break;
+            case Cold:
+            case Fewer: {
+                ASSERT_EQ(times[0].redraw, GdiRedrawPartial);
+                EXPECT_GT(times[0].redrawnCommands, 100u);
+                const size_t every = times[1].redrawTested;
+                if (step.drawn == Cold) {
+                    EXPECT_EQ(times[0].redrawTested, every);
+                } else {
+                    EXPECT_LT(times[0].redrawTested, times[0].damageRects == 1 ? every / 2 : every);
+                }
+                break;
+            }
+            }
+        }
+        RestoreGdiDefaults();
+    }
+}

@@ -24,6 +24,7 @@ inline void RestoreGdiDefaults()
     GdiSetBandCount(0);
     GdiSetReferenceText(false);
     GdiSetAllBoxesEachBand(false);
+    GdiSetRedrawBoxes(true);
     GdiAllowWideText(true);
     GdiAllowWideWalk(true);
     GdiFinishEarlyPaint(false);
