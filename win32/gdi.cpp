@@ -62,6 +62,8 @@ static HDC NewContext(ContextKind kind)
     dc->eraseWaits = false;
     dc->releasing = false;
     dc->erase = 0;
+    dc->arcLog = nullptr;
+    dc->arcCall = 0;
     return dc;
 }
 
@@ -130,15 +132,11 @@ BOOL LineTo(HDC dc, int x, int y)
     return TRUE;
 }
 
-BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle)
+// AngleArc on a recording context or through QPainter; apart, so that the fast path's call
+// needs no frame of its own.
+__attribute__((noinline)) static void OtherAngleArc(HDC dc, int x, int y, DWORD radius,
+                                                    float startAngle, float sweepAngle)
 {
-    if (!dc)
-        return FALSE;
-    if (dc->fast) {
-        // The line to the arc's start (exact, or rounded when aliased), then the arc.
-        AddAngleArcCommands(dc, x, y, radius, startAngle, sweepAngle);
-        return TRUE;
-    }
     double r = radius;
     double ends[4];
     ArcEnds(startAngle, sweepAngle, ends);
@@ -157,6 +155,17 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepA
         dc->curX = x;
         dc->curY = y;
     }
+}
+
+BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle)
+{
+    if (!dc)
+        return FALSE;
+    if (dc->fast)
+        // The line to the arc's start (exact, or rounded when aliased), then the arc.
+        AddAngleArcCommands(dc, x, y, radius, startAngle, sweepAngle);
+    else
+        OtherAngleArc(dc, x, y, radius, startAngle, sweepAngle);
     return TRUE;
 }
 
@@ -245,6 +254,21 @@ static void EndImagePainting(HDC dc)
     PainterEnd(dc);
 }
 
+// A context at scale 1 records its AngleArc calls into the log from now on, instead of the
+// one that did; the log's calls stay for it when its clip is theirs.
+static void ClaimArcLog(HDC dc)
+{
+    ArcCallLog& log = Gdi().arcLog;
+    if (log.owner)
+        log.owner->arcLog = nullptr;
+    if (log.clip != dc->clip) {
+        log.calls.clear();
+        log.clip = dc->clip;
+    }
+    log.owner = dc;
+    dc->arcLog = &log;
+}
+
 HDC GdiCreateImageContext(QImage* target, const QRect& clip)
 {
     if (!target || target->isNull())
@@ -262,6 +286,8 @@ HDC GdiCreateImageContext(QImage* target, const QRect& clip)
         dc->clip = DeviceRect(dc->clip, scale).intersected(target->rect());
         dc->font = GdiFontCacheFor(QGuiApplication::font(), scale);
         std::swap(dc->list, Gdi().spareList);
+        if (scale == 1.0)
+            ClaimArcLog(dc);
     }
     BeginImagePainting(dc);
     return dc;
@@ -303,6 +329,8 @@ void GdiReleaseContext(HDC dc)
     if (!dc)
         return;
     dc->releasing = true;
+    if (dc->arcLog)
+        dc->arcLog->owner = nullptr;
     if (!dc->fast && dc->target)
         ForgetPicture(dc->target);
     EndImagePainting(dc);

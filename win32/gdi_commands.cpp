@@ -91,18 +91,25 @@ bool AliasedLineIsAPoint(int x0, int y0, double x1, double y1, int wholeX1, int 
     return LineIsAPoint(x0, y0, x1, y1, wholeX1, wholeY1);
 }
 
-// Keeps a line command (device pixels) when it can touch the clip: the exact end's bounds,
-// a pixel wider, hold the aliased line too.
-__attribute__((always_inline)) static inline void KeepLine(HDC dc, float x0, float y0, float x1,
-                                                           float y1, int8_t roundX,
-                                                           int8_t roundY, int width, int pen)
+// The rows of the clip a line command (device pixels) can touch: the exact end's bounds, a
+// pixel wider, hold the aliased line too.
+__attribute__((always_inline)) static inline RowSpan LineRows(HDC dc, float x0, float y0,
+                                                              float x1, float y1, int pen)
 {
     GdiBounds b = LineBounds(x0, y0, x1, y1, pen);
     b.x0--;
     b.y0--;
     b.x1++;
     b.y1++;
-    const RowSpan rows = ClippedRows(dc->clip, b);
+    return ClippedRows(dc->clip, b);
+}
+
+// Keeps a line command when it can touch the clip.
+__attribute__((always_inline)) static inline void KeepLine(HDC dc, float x0, float y0, float x1,
+                                                           float y1, int8_t roundX,
+                                                           int8_t roundY, int width, int pen)
+{
+    const RowSpan rows = LineRows(dc, x0, y0, x1, y1, pen);
     if (rows.y0 > rows.y1)
         return;
     Command& c = AppendCommand(dc, CommandLine, width, dc->pen->pixel);
@@ -157,14 +164,14 @@ void AddLineCommand(HDC dc, int x0, int y0, double x1, double y1, int wholeX1, i
 }
 
 // Only the call is kept here; the arc is planned and bounded at release. At another scale
-// than 1 its centre and radius are kept in ring units; an arc whose centre lies so far out
-// that they do not fit cannot reach the image (its radius is below a million).
+// (the context's) than 1 its centre and radius are kept in ring units; an arc whose centre
+// lies so far out that they do not fit cannot reach the image (its radius is below a
+// million).
 __attribute__((always_inline)) static inline void AddArc(HDC dc, int x, int y, int radius,
                                                          float startAngle, float sweepAngle,
-                                                         int width)
+                                                         int width, double scale)
 {
     int cx = x, cy = y, r = radius;
-    const double scale = dc->scale;
     if (scale != 1.0) {
         const double units = GDI_RING_UNITS, limit = 1 << 24;
         double deviceX = DevicePoint(x, scale), deviceY = DevicePoint(y, scale);
@@ -187,8 +194,121 @@ __attribute__((always_inline)) static inline void AddArc(HDC dc, int x, int y, i
     KeepRows(dc, {1, 0});   // its rows come with its plan
 }
 
-void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle)
+// The current point after AngleArc: the arc's end rounded, the centre for radius 0.
+static inline void AngleArcEnd(int x, int y, DWORD radius, const double ends[4], int* endX,
+                               int* endY)
 {
+    if (radius > 0) {
+        const double r = radius;
+        *endX = GdiRound(x + r * ends[2]);
+        *endY = GdiRound(y - r * ends[3]);
+    } else {
+        *endX = x;
+        *endY = y;
+    }
+}
+
+// The bits of an angle, as the log compares them: the same bits give the same results.
+static inline uint32_t AngleBits(float angle)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    return bits;
+}
+
+// Whether the logged call m is this one.
+__attribute__((always_inline)) static inline bool SameArcCall(const ArcCallResult& m, int x,
+                                                              int y, DWORD radius,
+                                                              uint32_t startBits,
+                                                              uint32_t sweepBits, int curX,
+                                                              int curY, int stroke)
+{
+    return ((m.x ^ x) | (m.y ^ y) | (m.radius ^ radius) | (m.startBits ^ startBits)
+            | (m.sweepBits ^ sweepBits) | (m.curX ^ curX) | (m.curY ^ curY)
+            | (m.stroke ^ stroke))
+           == 0;
+}
+
+// What recording the call at scale 1 finds, as AddLine and AddArc find it, into m: the line
+// from the current point to the arc's exact start, its cost, whether it draws nothing
+// aliased, its command's end and rows; and the current point after the call.
+static void FindArcCall(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle,
+                        ArcCallResult* m)
+{
+    const int x0 = dc->curX, y0 = dc->curY, width = dc->pen->stroke;
+    m->x = x;
+    m->y = y;
+    m->radius = radius;
+    m->startBits = AngleBits(startAngle);
+    m->sweepBits = AngleBits(sweepAngle);
+    m->curX = x0;
+    m->curY = y0;
+    m->stroke = (uint16_t)width;
+    const double r = radius;
+    double ends[4];
+    ArcEnds(startAngle, sweepAngle, ends);
+    const double exactX = x + r * ends[0], exactY = y - r * ends[1];
+    const int wholeX1 = GdiRound(exactX), wholeY1 = GdiRound(exactY);
+    m->lineCost = LineCost(x0, y0, exactX, exactY, width, true);
+    m->linePoint = LineIsAPoint(x0, y0, exactX, exactY, wholeX1, wholeY1);
+    const float endX1 = (float)exactX, endY1 = (float)exactY;
+    long long endX, endY;
+    AliasedEnd(endX1, endY1, wholeX1, wholeY1, &m->roundX, &m->roundY, &endX, &endY);
+    m->lineX1 = endX1;
+    m->lineY1 = endY1;
+    m->lineRows = LineRows(dc, (float)x0, (float)y0, endX1, endY1, width);
+    AngleArcEnd(x, y, radius, ends, &m->endX, &m->endY);
+}
+
+// Adds a logged cost to the estimate as a computed one is added: the cost, in a register,
+// first. Where both are NaN the sum is its first operand's NaN, so that the estimate keeps
+// the bits it has when each cost is computed where it is added.
+__attribute__((always_inline)) static inline void AddLoggedCost(HDC dc, double cost)
+{
+    asm("" : "+x"(cost));
+    dc->smoothCost = cost + dc->smoothCost;
+}
+
+// Records the call at scale 1 from what FindArcCall found for it: the line's cost, the line
+// (left out, aliased, when it draws nothing, as AddWholeLine leaves it), then the arc.
+__attribute__((always_inline)) static inline void RecordArcCall(HDC dc, const ArcCallResult& m,
+                                                                int x, int y, DWORD radius,
+                                                                float startAngle,
+                                                                float sweepAngle)
+{
+    const int width = m.stroke;
+    AddLoggedCost(dc, m.lineCost);
+    if ((!m.linePoint || PaintsAntialiased(dc)) && m.lineRows.y0 <= m.lineRows.y1) {
+        Command& c = AppendCommand(dc, CommandLine, width, dc->pen->pixel);
+        c.line.x0 = (float)m.curX;
+        c.line.y0 = (float)m.curY;
+        c.line.x1 = m.lineX1;
+        c.line.y1 = m.lineY1;
+        c.line.roundX = m.roundX;
+        c.line.roundY = m.roundY;
+        KeepRows(dc, m.lineRows);
+    }
+    if (radius > 0 && radius < 1000000)
+        AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, width, 1.0);
+    dc->curX = m.endX;
+    dc->curY = m.endY;
+}
+
+// The call computed: at scale 1 into the log at its number i, where the log has room
+// (the call at i, when there is one, is not this one); else recorded as it comes.
+__attribute__((noinline)) static void ComputeAngleArc(HDC dc, int x, int y, DWORD radius,
+                                                      float startAngle, float sweepAngle,
+                                                      size_t i)
+{
+    if (ArcCallLog* log = dc->arcLog) {
+        std::vector<ArcCallResult>& calls = log->calls;
+        if (i < calls.size() || (i == calls.size() && i < ARC_LOG_ROOM)) {
+            ArcCallResult& m = i < calls.size() ? calls[i] : calls.emplace_back();
+            FindArcCall(dc, x, y, radius, startAngle, sweepAngle, &m);
+            RecordArcCall(dc, m, x, y, radius, startAngle, sweepAngle);
+            return;
+        }
+    }
     // The arc's ends, and its exact start and that rounded, which the line goes to.
     const double r = radius;
     double ends[4];
@@ -196,14 +316,25 @@ void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, f
     const double exactX = x + r * ends[0], exactY = y - r * ends[1];
     AddLine(dc, dc->curX, dc->curY, exactX, exactY, GdiRound(exactX), GdiRound(exactY));
     if (radius > 0 && radius < 1000000)
-        AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, dc->pen->stroke);
-    if (radius > 0) {
-        dc->curX = GdiRound(x + r * ends[2]);
-        dc->curY = GdiRound(y - r * ends[3]);
-    } else {
-        dc->curX = x;
-        dc->curY = y;
+        AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, dc->pen->stroke, dc->scale);
+    AngleArcEnd(x, y, radius, ends, &dc->curX, &dc->curY);
+}
+
+void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle)
+{
+    // At scale 1, the last paint's call of the same number when it is this one.
+    const size_t i = dc->arcCall++;
+    if (ArcCallLog* log = dc->arcLog) {
+        if (i < log->calls.size()) {
+            const ArcCallResult& m = log->calls[i];
+            if (SameArcCall(m, x, y, radius, AngleBits(startAngle), AngleBits(sweepAngle),
+                            dc->curX, dc->curY, dc->pen->stroke)) {
+                RecordArcCall(dc, m, x, y, radius, startAngle, sweepAngle);
+                return;
+            }
+        }
     }
+    ComputeAngleArc(dc, x, y, radius, startAngle, sweepAngle, i);
 }
 
 void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)

@@ -238,6 +238,38 @@ static inline HGDIOBJ__ MakeObject(ObjectKind kind, COLORREF color, int width)
     return {kind, color, width, ToPixel(color), (int16_t)CommandWidth(width)};
 }
 
+// What recording one AngleArc call at scale 1 found, kept in call order for the next paint
+// (most of a repaint's calls are the last paint's again): that paint's call of the same
+// values, from the same current point with a pen of the same width, takes these instead of
+// computing them. Each is a function of those values and the clip alone, so the commands,
+// the costs (added in the same order) and the current point come out as computed.
+struct ArcCallResult {
+    // The call: its values (the angles' bits), the current point and the pen's width.
+    int x, y;
+    uint32_t radius, startBits, sweepBits;
+    int curX, curY;
+    uint16_t stroke : 15;     // as commands keep it
+    uint16_t linePoint : 1;   // the line, drawn aliased, starts and ends on one pixel
+    // The line's command, but for the start (the current point) and the pen's colour.
+    int8_t roundX, roundY;
+    float lineX1, lineY1;
+    RowSpan lineRows;         // empty when it misses the clip
+    int endX, endY;           // the current point after the call
+    double lineCost;          // the line's antialiased cost; the arc's is computed again
+};
+static_assert(sizeof(ArcCallResult) == 64, "a logged call fills one line of memory");
+
+// The calls of the last paint that recorded at scale 1, in call order, and the clip their
+// lines' rows are of. One context records into it at a time: the last one made that can.
+struct ArcCallLog {
+    std::vector<ArcCallResult> calls;
+    QRect clip;
+    HDC owner = nullptr;
+};
+// A paint of the largest graph makes 19404 AngleArc calls; calls past this room are
+// computed each time.
+const size_t ARC_LOG_ROOM = 1 << 16;
+
 enum ContextKind { ContextRecording, ContextImage };
 
 struct HDC__ {
@@ -270,6 +302,10 @@ struct HDC__ {
     bool eraseWaits;   // the erase is left to release, which may redraw only the change
     bool releasing;    // the flush is the context's last
     uint32_t erase;    // the erase's colour, 0xFFRRGGBB
+    // The AngleArc calls' log while this context records into it (else null), and the
+    // number of AngleArc calls so far.
+    ArcCallLog* arcLog;
+    size_t arcCall;
 };
 
 // Automatic by default: the largest graph's antialiased repaint takes more than one 16 ms
@@ -303,6 +339,7 @@ struct GdiState {
     std::atomic<bool> stopEarly{false};
     std::atomic<int> fullEarly{0};
     bool finishEarly = false;   // release first has every full chunk done the early way
+    ArcCallLog arcLog;
 };
 
 GdiState& Gdi();

@@ -311,4 +311,197 @@ TEST(GdiRecord, AngleArcRecordsItsLineItsArcItsCostAndItsEndAsPlainlyComputed)
     W32SetAntialiasingAuto();
 }
 
+// A paint's AngleArc calls: each from its own current point, or from the last call's end.
+struct ArcCall {
+    bool fromLastEnd;
+    int curX, curY, x, y;
+    DWORD radius;
+    float start, sweep;
+    int penWidth;
+};
+
+// What a paint of such calls recorded: its commands and their rows, its cost, and the current
+// point after each call.
+struct RecordedArcs {
+    std::vector<Command> commands;
+    std::vector<RowSpan> rows;
+    double cost;
+    std::vector<std::pair<int, int>> ends;
+};
+
+// The calls painted into a 400 x 300 image with a clip. From the log or not: a context made
+// after this one takes the log from it, which then computes each call as it comes.
+RecordedArcs RecordArcCalls(const std::vector<ArcCall>& calls, const QRect& clip, bool fromLog)
+{
+    QImage image(400, 300, QImage::Format_RGB32), other(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    other.fill(Qt::white);
+    HDC dc = GdiCreateImageContext(&image, clip);
+    HDC taker = fromLog ? nullptr : GdiCreateImageContext(&other, clip);
+    RecordedArcs r;
+    for (const ArcCall& k : calls) {
+        HPEN pen = CreatePen(PS_SOLID, k.penWidth, 0x00336699);
+        HGDIOBJ kept = SelectObject(dc, pen);
+        if (!k.fromLastEnd)
+            MoveToEx(dc, k.curX, k.curY, nullptr);
+        AngleArc(dc, k.x, k.y, k.radius, k.start, k.sweep);
+        r.ends.push_back({dc->curX, dc->curY});
+        SelectObject(dc, kept);
+        W32DeleteObject(pen);
+    }
+    r.commands = dc->commands;
+    r.rows = dc->rows;
+    r.cost = GdiAntialiasedCost(dc);
+    // Only the recording is read (some commands lie beyond the rasteriser's whole numbers).
+    dc->list.Clear();
+    GdiReleaseContext(dc);
+    GdiReleaseContext(taker);
+    return r;
+}
+
+void ExpectSameRecording(const RecordedArcs& got, const RecordedArcs& want)
+{
+    ASSERT_EQ(got.commands.size(), want.commands.size());
+    for (size_t i = 0; i < want.commands.size(); i++) {
+        EXPECT_EQ(std::memcmp(&got.commands[i], &want.commands[i], sizeof(Command)), 0)
+            << "command " << i;
+        EXPECT_EQ(got.rows[i].y0, want.rows[i].y0) << "command " << i;
+        EXPECT_EQ(got.rows[i].y1, want.rows[i].y1) << "command " << i;
+    }
+    EXPECT_EQ(std::memcmp(&got.cost, &want.cost, sizeof got.cost), 0) << got.cost << " " << want.cost;
+    EXPECT_EQ(got.ends, want.ends);
+}
+
+TEST(GdiRecord, AnAngleArcCallOfTheLastPaintRecordsWhatComputingItRecords)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // The line from the current point to each start: a point, a pixel, longer, outside the
+    // clip; radii 0 to beyond the largest kept; angles past the table, NaN, infinite, -0.
+    // The arc of radius 999999 takes the automatic paint past its budget: aliased from then
+    // on, when a line that draws nothing is left out.
+    std::vector<ArcCall> calls = {
+        {false, 105, 80, 100, 80, 5, 0, 90, 1},
+        {false, 100, 75, 100, 80, 5, 90, -45, 2},     // starts on the current point
+        {true, 0, 0, 100, 80, 5, 45, 45, 2},          // from the last end: no line
+        {false, 100, 80, 100, 80, 0, 30, 60, 1},
+        {false, 40, 40, 300, 200, 731, 123, -17, 2},
+        {true, 0, 0, 300, 200, 731, 106, -3, 2},
+        {false, 0, 0, 300, 200, 1, 45, 360, 1},
+        {false, 7, 9, -50, -60, 80, -721, 1440, 0},
+        {false, 7, 9, 50, 60, 80, 720, -720, 1500},
+        {false, 7, 9, 50, 60, 80, 1e30f, 3, -4},
+        {false, 7, 9, 50, 60, 80, nan, 3, 1},
+        {false, 7, 9, 50, 60, 80, 3, inf, 1},
+        {false, 7, 9, 50, 60, 80, inf, 3, 1},         // a NaN of another sign, after the first
+        {false, 7, 9, 50, 60, 80, -nan, -inf, 1},
+        {false, 7, 9, 50, 60, 80, -0.0f, 3, 1},
+        {false, 7, 9, 50, 60, 80, 0.0f, 3, 1},
+        {false, 0, 0, 300, 200, 999999, 89.5f, 360, 1},
+        {false, 100, 75, 100, 80, 5, 90, -45, 2},     // again, now aliased in the automatic paint
+        {true, 0, 0, 100, 80, 5, 45, 45, 2},
+        {false, 0, 0, 300, 200, 1000000, 10, 20, 1},
+        {false, 0, 0, 300, 200, 4294967295u, 10, 20, 1},
+        {false, 1 << 24, -(1 << 24), 1 << 23, 1 << 23, 900, 0.25f, 30, 1},
+        {false, 2000000000, 0, -2000000000, 7, 999, 180, 90, 1},
+        {false, 390, 290, 380, 280, 8, 0, 90, 1},      // within the whole image only
+        {true, 0, 0, 380, 280, 8, 90, 90, 1},
+    };
+    // Each call changed in one value at a time: the centre, the radius, an angle's bits, the
+    // current point, the pen's width.
+    std::vector<std::vector<ArcCall>> changed;
+    for (int what = 0; what < 8; what++) {
+        std::vector<ArcCall> c = calls;
+        for (ArcCall& k : c) {
+            if (what == 0) k.x++;
+            if (what == 1) k.y--;
+            if (what == 2) k.radius ^= 1;
+            if (what == 3) k.start = k.start == 0.0f ? -0.0f : std::nextafter(k.start, inf);
+            if (what == 4) k.sweep = -k.sweep;
+            if (what == 5) k.curX++, k.fromLastEnd = false;
+            if (what == 6) k.curY--, k.fromLastEnd = false;
+            if (what == 7) k.penWidth = k.penWidth == 1 ? 2 : 1;
+        }
+        changed.push_back(c);
+    }
+    const QRect whole(0, 0, 400, 300), part(150, 20, 240, 230);
+    for (int mode = 0; mode < 3; mode++) {
+        if (mode == 0)
+            W32SetAntialiasingAuto();
+        else
+            W32SetAntialiasing(mode == 2 ? TRUE : FALSE);
+        for (const QRect& clip : {whole, part}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << ", clip " << clip.x() << ","
+                                              << clip.y() << " " << clip.width() << "x"
+                                              << clip.height());
+            const RecordedArcs want = RecordArcCalls(calls, clip, false);
+            // Logged in the last mode or clip, then in this one, then taken from the log.
+            for (int paint = 0; paint < 3; paint++) {
+                SCOPED_TRACE(::testing::Message() << "paint " << paint);
+                ExpectSameRecording(RecordArcCalls(calls, clip, true), want);
+            }
+            // The log holds the calls, each in its place.
+            const ArcCallLog& log = Gdi().arcLog;
+            ASSERT_GE(log.calls.size(), calls.size());
+            EXPECT_EQ(log.clip, clip);
+            for (size_t i = 0; i < calls.size(); i++)
+                EXPECT_EQ(log.calls[i].radius, calls[i].radius) << "call " << i;
+            // Calls that differ from the logged ones in one value, each after the first calls
+            // (then the first calls differ from the logged ones in that value).
+            for (size_t c = 0; c < changed.size(); c++) {
+                SCOPED_TRACE(::testing::Message() << "changed " << c);
+                const RecordedArcs wantChanged = RecordArcCalls(changed[c], clip, false);
+                ExpectSameRecording(RecordArcCalls(changed[c], clip, true), wantChanged);
+                ExpectSameRecording(RecordArcCalls(calls, clip, true), want);
+            }
+        }
+    }
+    W32SetAntialiasingAuto();
+}
+
+TEST(GdiRecord, TwoContextsRecordingAtOnceEachRecordWhatComputingRecords)
+{
+    // Lines from the top that the smaller clip cuts.
+    std::vector<ArcCall> calls;
+    for (int i = 0; i < 40; i++)
+        calls.push_back({i % 3 == 0, 160 + i, 2, 200, 150, (DWORD)(30 + i), (float)(i * 7), 40, 1 + i % 2});
+    const QRect whole(0, 0, 400, 300), part(150, 20, 240, 230);
+    const RecordedArcs want = RecordArcCalls(calls, whole, false);
+    const RecordedArcs wantPart = RecordArcCalls(calls, part, false);
+    RecordArcCalls(calls, whole, true);
+    // The calls are in the log; a second context of another clip, made after the first,
+    // takes the log from it, and the two record their calls in turn.
+    QImage a(400, 300, QImage::Format_RGB32), b(400, 300, QImage::Format_RGB32);
+    a.fill(Qt::white);
+    b.fill(Qt::white);
+    HDC first = GdiCreateImageContext(&a, whole);
+    HDC second = GdiCreateImageContext(&b, part);
+    RecordedArcs got[2];
+    for (const ArcCall& k : calls)
+        for (int c = 0; c < 2; c++) {
+            HDC dc = c == 0 ? first : second;
+            HPEN pen = CreatePen(PS_SOLID, k.penWidth, 0x00336699);
+            HGDIOBJ kept = SelectObject(dc, pen);
+            if (!k.fromLastEnd)
+                MoveToEx(dc, k.curX, k.curY, nullptr);
+            AngleArc(dc, k.x, k.y, k.radius, k.start, k.sweep);
+            got[c].ends.push_back({dc->curX, dc->curY});
+            SelectObject(dc, kept);
+            W32DeleteObject(pen);
+        }
+    for (int c = 0; c < 2; c++) {
+        HDC dc = c == 0 ? first : second;
+        got[c].commands = dc->commands;
+        got[c].rows = dc->rows;
+        got[c].cost = GdiAntialiasedCost(dc);
+    }
+    GdiReleaseContext(first);
+    GdiReleaseContext(second);
+    ExpectSameRecording(got[0], want);
+    ExpectSameRecording(got[1], wantPart);
+    // The log serves the next paint of either.
+    ExpectSameRecording(RecordArcCalls(calls, part, true), wantPart);
+    ExpectSameRecording(RecordArcCalls(calls, whole, true), want);
+}
+
 }  // namespace
