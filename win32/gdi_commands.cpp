@@ -216,25 +216,103 @@ static inline uint32_t AngleBits(float angle)
     return bits;
 }
 
-// Whether the logged call m is this one.
+// Whether the logged call m is this one: its centre first, where a changed call mostly
+// differs.
 __attribute__((always_inline)) static inline bool SameArcCall(const ArcCallResult& m, int x,
                                                               int y, DWORD radius,
                                                               uint32_t startBits,
                                                               uint32_t sweepBits, int curX,
                                                               int curY, int stroke)
 {
-    return ((m.x ^ x) | (m.y ^ y) | (m.radius ^ radius) | (m.startBits ^ startBits)
-            | (m.sweepBits ^ sweepBits) | (m.curX ^ curX) | (m.curY ^ curY)
-            | (m.stroke ^ stroke))
-           == 0;
+    return m.x == x && m.y == y
+           && ((m.radius ^ radius) | (m.startBits ^ startBits) | (m.sweepBits ^ sweepBits)
+               | (m.curX ^ curX) | (m.curY ^ curY) | (m.stroke ^ stroke))
+                  == 0;
 }
 
-// What recording the call at scale 1 finds, as AddLine and AddArc find it, into m: the line
-// from the current point to the arc's exact start, its cost, whether it draws nothing
-// aliased, its command's end and rows; and the current point after the call.
-static void FindArcCall(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle,
-                        ArcCallResult* m)
+// Adds a logged cost to the estimate as a computed one is added: the cost, in a register,
+// first. Where both are NaN the sum is its first operand's NaN, so that the estimate keeps
+// the bits it has when each cost is computed where it is added.
+__attribute__((always_inline)) static inline void AddLoggedCost(HDC dc, double cost)
 {
+#if defined(__x86_64__) || defined(__i386__)
+    asm("" : "+x"(cost));
+#endif
+    dc->smoothCost = cost + dc->smoothCost;
+}
+
+// The line's command, but for its start and colour, into m, from the arc's exact start
+// and that rounded, as AddWholeLine and KeepLine make it.
+__attribute__((always_inline)) static inline void FindLine(HDC dc, double exactX,
+                                                           double exactY, int wholeX1,
+                                                           int wholeY1, ArcCallResult* m)
+{
+    const float endX1 = (float)exactX, endY1 = (float)exactY;
+    long long endX, endY;
+    AliasedEnd(endX1, endY1, wholeX1, wholeY1, &m->roundX, &m->roundY, &endX, &endY);
+    m->lineX1 = endX1;
+    m->lineY1 = endY1;
+    m->lineRows = LineRows(dc, (float)m->curX, (float)m->curY, endX1, endY1, m->stroke);
+    m->lineFound = 1;
+}
+
+// The same for a logged call whose line a paint keeps that another did not.
+__attribute__((noinline)) static void FindLoggedLine(HDC dc, ArcCallResult* m)
+{
+    float startAngle, sweepAngle;
+    std::memcpy(&startAngle, &m->startBits, sizeof startAngle);
+    std::memcpy(&sweepAngle, &m->sweepBits, sizeof sweepAngle);
+    const double r = m->radius;
+    double ends[4];
+    ArcEnds(startAngle, sweepAngle, ends);
+    const double exactX = m->x + r * ends[0], exactY = m->y - r * ends[1];
+    FindLine(dc, exactX, exactY, GdiRound(exactX), GdiRound(exactY), m);
+}
+
+// Keeps the logged call's line when it can touch the clip.
+__attribute__((always_inline)) static inline void KeepLoggedLine(HDC dc, const ArcCallResult& m)
+{
+    if (m.lineRows.y0 > m.lineRows.y1)
+        return;
+    Command& c = AppendCommand(dc, CommandLine, m.stroke, dc->pen->pixel);
+    c.line.x0 = (float)m.curX;
+    c.line.y0 = (float)m.curY;
+    c.line.x1 = m.lineX1;
+    c.line.y1 = m.lineY1;
+    c.line.roundX = m.roundX;
+    c.line.roundY = m.roundY;
+    KeepRows(dc, m.lineRows);
+}
+
+// The call computed and recorded as it comes; at scale 1, where the log has room at the
+// call's number i (the call there, when there is one, is not this one), logged there: its
+// line's cost, whether that line draws nothing aliased, the line's command when this paint
+// keeps it, and the current point after it.
+__attribute__((noinline)) static void ComputeAngleArc(HDC dc, int x, int y, DWORD radius,
+                                                      float startAngle, float sweepAngle,
+                                                      size_t i)
+{
+    ArcCallResult* m = nullptr;
+    if (ArcCallLog* log = dc->arcLog) {
+        std::vector<ArcCallResult>& calls = log->calls;
+        if (i < calls.size())
+            m = &calls[i];
+        else if (i == calls.size() && i < ARC_LOG_ROOM)
+            m = &calls.emplace_back();
+    }
+    // The arc's ends, and its exact start and that rounded, which the line goes to.
+    const double r = radius;
+    double ends[4];
+    ArcEnds(startAngle, sweepAngle, ends);
+    const double exactX = x + r * ends[0], exactY = y - r * ends[1];
+    const int wholeX1 = GdiRound(exactX), wholeY1 = GdiRound(exactY);
+    if (!m) {
+        AddLine(dc, dc->curX, dc->curY, exactX, exactY, wholeX1, wholeY1);
+        if (radius > 0 && radius < 1000000)
+            AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, dc->pen->stroke, dc->scale);
+        AngleArcEnd(x, y, radius, ends, &dc->curX, &dc->curY);
+        return;
+    }
     const int x0 = dc->curX, y0 = dc->curY, width = dc->pen->stroke;
     m->x = x;
     m->y = y;
@@ -244,92 +322,43 @@ static void FindArcCall(HDC dc, int x, int y, DWORD radius, float startAngle, fl
     m->curX = x0;
     m->curY = y0;
     m->stroke = (uint16_t)width;
-    const double r = radius;
-    double ends[4];
-    ArcEnds(startAngle, sweepAngle, ends);
-    const double exactX = x + r * ends[0], exactY = y - r * ends[1];
-    const int wholeX1 = GdiRound(exactX), wholeY1 = GdiRound(exactY);
     m->lineCost = LineCost(x0, y0, exactX, exactY, width, true);
     m->linePoint = LineIsAPoint(x0, y0, exactX, exactY, wholeX1, wholeY1);
-    const float endX1 = (float)exactX, endY1 = (float)exactY;
-    long long endX, endY;
-    AliasedEnd(endX1, endY1, wholeX1, wholeY1, &m->roundX, &m->roundY, &endX, &endY);
-    m->lineX1 = endX1;
-    m->lineY1 = endY1;
-    m->lineRows = LineRows(dc, (float)x0, (float)y0, endX1, endY1, width);
+    m->lineFound = 0;
     AngleArcEnd(x, y, radius, ends, &m->endX, &m->endY);
-}
-
-// Adds a logged cost to the estimate as a computed one is added: the cost, in a register,
-// first. Where both are NaN the sum is its first operand's NaN, so that the estimate keeps
-// the bits it has when each cost is computed where it is added.
-__attribute__((always_inline)) static inline void AddLoggedCost(HDC dc, double cost)
-{
-    asm("" : "+x"(cost));
-    dc->smoothCost = cost + dc->smoothCost;
-}
-
-// Records the call at scale 1 from what FindArcCall found for it: the line's cost, the line
-// (left out, aliased, when it draws nothing, as AddWholeLine leaves it), then the arc.
-__attribute__((always_inline)) static inline void RecordArcCall(HDC dc, const ArcCallResult& m,
-                                                                int x, int y, DWORD radius,
-                                                                float startAngle,
-                                                                float sweepAngle)
-{
-    const int width = m.stroke;
-    AddLoggedCost(dc, m.lineCost);
-    if ((!m.linePoint || PaintsAntialiased(dc)) && m.lineRows.y0 <= m.lineRows.y1) {
-        Command& c = AppendCommand(dc, CommandLine, width, dc->pen->pixel);
-        c.line.x0 = (float)m.curX;
-        c.line.y0 = (float)m.curY;
-        c.line.x1 = m.lineX1;
-        c.line.y1 = m.lineY1;
-        c.line.roundX = m.roundX;
-        c.line.roundY = m.roundY;
-        KeepRows(dc, m.lineRows);
+    // Recorded as a logged call is.
+    AddLoggedCost(dc, m->lineCost);
+    if (!m->linePoint || PaintsAntialiased(dc)) {
+        FindLine(dc, exactX, exactY, wholeX1, wholeY1, m);
+        KeepLoggedLine(dc, *m);
     }
     if (radius > 0 && radius < 1000000)
         AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, width, 1.0);
-    dc->curX = m.endX;
-    dc->curY = m.endY;
-}
-
-// The call computed: at scale 1 into the log at its number i, where the log has room
-// (the call at i, when there is one, is not this one); else recorded as it comes.
-__attribute__((noinline)) static void ComputeAngleArc(HDC dc, int x, int y, DWORD radius,
-                                                      float startAngle, float sweepAngle,
-                                                      size_t i)
-{
-    if (ArcCallLog* log = dc->arcLog) {
-        std::vector<ArcCallResult>& calls = log->calls;
-        if (i < calls.size() || (i == calls.size() && i < ARC_LOG_ROOM)) {
-            ArcCallResult& m = i < calls.size() ? calls[i] : calls.emplace_back();
-            FindArcCall(dc, x, y, radius, startAngle, sweepAngle, &m);
-            RecordArcCall(dc, m, x, y, radius, startAngle, sweepAngle);
-            return;
-        }
-    }
-    // The arc's ends, and its exact start and that rounded, which the line goes to.
-    const double r = radius;
-    double ends[4];
-    ArcEnds(startAngle, sweepAngle, ends);
-    const double exactX = x + r * ends[0], exactY = y - r * ends[1];
-    AddLine(dc, dc->curX, dc->curY, exactX, exactY, GdiRound(exactX), GdiRound(exactY));
-    if (radius > 0 && radius < 1000000)
-        AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, dc->pen->stroke, dc->scale);
-    AngleArcEnd(x, y, radius, ends, &dc->curX, &dc->curY);
+    dc->curX = m->endX;
+    dc->curY = m->endY;
 }
 
 void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle)
 {
-    // At scale 1, the last paint's call of the same number when it is this one.
+    // At scale 1, the last paint's call of the same number, when it is this one, recorded
+    // from what it found: the line's cost, the line (left out, aliased, when it draws
+    // nothing, as AddWholeLine leaves it), then the arc. Any other call is computed.
     const size_t i = dc->arcCall++;
     if (ArcCallLog* log = dc->arcLog) {
         if (i < log->calls.size()) {
-            const ArcCallResult& m = log->calls[i];
+            ArcCallResult& m = log->calls[i];
             if (SameArcCall(m, x, y, radius, AngleBits(startAngle), AngleBits(sweepAngle),
                             dc->curX, dc->curY, dc->pen->stroke)) {
-                RecordArcCall(dc, m, x, y, radius, startAngle, sweepAngle);
+                AddLoggedCost(dc, m.lineCost);
+                if (!m.linePoint || PaintsAntialiased(dc)) {
+                    if (!m.lineFound)
+                        FindLoggedLine(dc, &m);
+                    KeepLoggedLine(dc, m);
+                }
+                if (radius > 0 && radius < 1000000)
+                    AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, m.stroke, 1.0);
+                dc->curX = m.endX;
+                dc->curY = m.endY;
                 return;
             }
         }

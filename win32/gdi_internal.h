@@ -248,9 +248,11 @@ struct ArcCallResult {
     int x, y;
     uint32_t radius, startBits, sweepBits;
     int curX, curY;
-    uint16_t stroke : 15;     // as commands keep it
+    uint16_t stroke : 14;     // as commands keep it (1 to 1000)
     uint16_t linePoint : 1;   // the line, drawn aliased, starts and ends on one pixel
-    // The line's command, but for the start (the current point) and the pen's colour.
+    // The line's command, but for the start (the current point) and the pen's colour; found
+    // once a paint keeps the line.
+    uint16_t lineFound : 1;
     int8_t roundX, roundY;
     float lineX1, lineY1;
     RowSpan lineRows;         // empty when it misses the clip

@@ -425,12 +425,13 @@ TEST(GdiRecord, AnAngleArcCallOfTheLastPaintRecordsWhatComputingItRecords)
         changed.push_back(c);
     }
     const QRect whole(0, 0, 400, 300), part(150, 20, 240, 230);
-    for (int mode = 0; mode < 3; mode++) {
-        if (mode == 0)
-            W32SetAntialiasingAuto();
-        else
-            W32SetAntialiasing(mode == 2 ? TRUE : FALSE);
-        for (const QRect& clip : {whole, part}) {
+    // Aliased, antialiased (lines the aliased paints left out kept), automatic, aliased.
+    for (const QRect& clip : {whole, part})
+        for (int mode : {1, 2, 0, 1}) {
+            if (mode == 0)
+                W32SetAntialiasingAuto();
+            else
+                W32SetAntialiasing(mode == 2 ? TRUE : FALSE);
             SCOPED_TRACE(::testing::Message() << "mode " << mode << ", clip " << clip.x() << ","
                                               << clip.y() << " " << clip.width() << "x"
                                               << clip.height());
@@ -455,7 +456,6 @@ TEST(GdiRecord, AnAngleArcCallOfTheLastPaintRecordsWhatComputingItRecords)
                 ExpectSameRecording(RecordArcCalls(calls, clip, true), want);
             }
         }
-    }
     W32SetAntialiasingAuto();
 }
 
