@@ -82,14 +82,20 @@ struct ReachBox {
 // A clip whose boxes fit the lanes.
 const int MOST_LANE = 32000;
 
+// What an arc's box holds.
+enum ArcBox : uint8_t {
+    ArcAnywhere,   // the clip: not tested yet
+    ArcCircle,     // its circle's box, where the ring tests rejected it
+    ArcBounds,     // its bounds as the redraw computes them, which it then reads here
+};
+
 // Boxes for every command of a list.
 struct ReachIndex {
     bool valid = false;
+    bool carried = false;   // some box is not the clip's
     QRect clip;
     std::vector<ReachBox> boxes;
-    // By command: an arc's box is its bounds as the redraw computes them, which it then
-    // reads here; else a box that only holds them (its circle's, or the clip's).
-    std::vector<uint8_t> bounded;
+    std::vector<uint8_t> arcBoxes;   // by command, an arc's ArcBox
 };
 
 // Commands [oldFrom, oldTo) of the kept list that differ, where [newFrom, newTo) of the
@@ -571,26 +577,44 @@ inline ReachBox RowLanes(int y0, int y1, const QRect& clip)
 
 // The lane of a box's left or upper edge at v, of a right or lower edge at v, from the
 // clip's edge at origin: a whole e lies at or beyond v (v <= e) exactly when it lies at or
-// beyond the lane's ceil(v), and at or before it (v >= e) when it lies at or before floor(v).
-// A NaN edge, which meets nothing, gets the lane that meets no rectangle of the clip.
+// beyond ceil(v), and at or before it (v >= e) when it lies at or before floor(v). A NaN
+// edge, which meets nothing, gets the lane that meets no rectangle of the clip. The
+// difference from origin, where rounded, keeps its order with every whole number.
 inline int16_t LowEdgeLane(double v, int origin, int most)
 {
-    const double d = std::ceil(v) - origin;
-    return d <= -1.0 ? (int16_t)-1 : (d <= most ? (int16_t)d : (int16_t)most);
+    const double d = v - origin;
+    if (!(d <= most))
+        return (int16_t)most;
+    if (d <= -1.0)
+        return -1;
+    const int t = (int)d;   // d's ceiling: -1 < d <= most
+    return (int16_t)(t + (t < d));
 }
 inline int16_t HighEdgeLane(double v, int origin, int most)
 {
-    const double d = std::floor(v) - origin;
-    return d >= most ? (int16_t)most : (d >= -1.0 ? (int16_t)d : (int16_t)-1);
+    const double d = v - origin;
+    if (!(d >= -1.0))
+        return -1;
+    if (d >= most)
+        return (int16_t)most;
+    const int t = (int)d;   // d's floor: -1 <= d < most
+    return (int16_t)(t - (t > d));
 }
 
-// The box of an arc's circle with its reach: its rows those the redraw's row test takes,
+// The box of an arc's circle k with its reach: its rows those the redraw's row test takes,
 // its columns a pixel wider than the ring test's nearest point can lie. An arc whose box
-// misses the rectangles fails those tests.
-inline ReachBox CircleLanes(const Circle& k, const QRect& clip)
+// misses the rectangles fails those tests. At scale 1 the circle and its reach are whole.
+__attribute__((always_inline)) inline ReachBox CircleLanes(const Command& c, const Circle& k, double scale,
+                                                          const QRect& clip)
 {
-    const double outer = k.r + k.reach;
     const int w = clip.width(), h = clip.height();
+    if (scale == 1.0) {
+        const long long outer = (long long)c.arc.r + std::max((int)c.width, 1) + 4;
+        const long long left = clip.left(), top = clip.top();
+        return {Lane(c.arc.cx - outer - 1 - left, w), Lane(c.arc.cy - outer - top, h),
+                (int16_t)-Lane(c.arc.cx + outer + 1 - left, w), (int16_t)-Lane(c.arc.cy + outer - top, h)};
+    }
+    const double outer = k.r + k.reach;
     return {LowEdgeLane(k.cx - outer - 1.0, clip.left(), w), LowEdgeLane(k.cy - k.r - k.reach, clip.top(), h),
             (int16_t)-HighEdgeLane(k.cx + outer + 1.0, clip.left(), w),
             (int16_t)-HighEdgeLane(k.cy + k.r + k.reach, clip.top(), h)};
@@ -642,6 +666,17 @@ inline void ForEachMeeting(const ReachBox* boxes, size_t count, const ReachBox& 
             visit(i);
 }
 
+// Boxes [from, to) set to one box, a word each.
+void FillBoxes(std::vector<ReachBox>& boxes, size_t from, size_t to, const ReachBox& box)
+{
+    static_assert(sizeof(ReachBox) == sizeof(uint64_t), "a box is one word");
+    uint64_t word;
+    std::memcpy(&word, &box, sizeof word);
+    char* p = reinterpret_cast<char*>(boxes.data());
+    for (size_t i = from; i < to; i++)
+        std::memcpy(p + i * sizeof word, &word, sizeof word);
+}
+
 // The paint's list's boxes from the kept list's: a command that draws what its match there
 // draws reaches the same pixels; the new commands of a difference may reach anywhere. Not
 // valid when the clip's boxes do not fit the lanes, or the redraw is to test every command.
@@ -661,7 +696,7 @@ void CarryReach(KeptPicture& p, size_t count, ReachIndex* next)
         std::swap(*next, old);
     } else {
         next->boxes.resize(count);
-        next->bounded.resize(count);
+        next->arcBoxes.resize(count);
         // The commands that agree, from `from` of the kept list and `to` of the paint's up
         // to oldUntil and newUntil, one for one.
         size_t from = 0, to = 0;
@@ -670,7 +705,7 @@ void CarryReach(KeptPicture& p, size_t count, ReachIndex* next)
                       && oldUntil <= oldCount && newUntil <= count;
             if (carried) {
                 std::copy(old.boxes.begin() + from, old.boxes.begin() + oldUntil, next->boxes.begin() + to);
-                std::copy(old.bounded.begin() + from, old.bounded.begin() + oldUntil, next->bounded.begin() + to);
+                std::copy(old.arcBoxes.begin() + from, old.arcBoxes.begin() + oldUntil, next->arcBoxes.begin() + to);
             }
         };
         for (const ListDifference& d : p.differing) {
@@ -680,16 +715,17 @@ void CarryReach(KeptPicture& p, size_t count, ReachIndex* next)
         }
         copy(oldCount, count);
         if (!carried) {
-            std::fill(next->boxes.begin(), next->boxes.end(), Anywhere(clip));
-            std::fill(next->bounded.begin(), next->bounded.end(), 0);
+            FillBoxes(next->boxes, 0, count, Anywhere(clip));
+            std::fill(next->arcBoxes.begin(), next->arcBoxes.end(), ArcAnywhere);
         }
     }
     for (const ListDifference& d : p.differing) {
-        std::fill(next->boxes.begin() + d.newFrom, next->boxes.begin() + d.newTo, Anywhere(clip));
-        std::fill(next->bounded.begin() + d.newFrom, next->bounded.begin() + d.newTo, 0);
+        FillBoxes(next->boxes, d.newFrom, d.newTo, Anywhere(clip));
+        std::fill(next->arcBoxes.begin() + d.newFrom, next->arcBoxes.begin() + d.newTo, ArcAnywhere);
     }
     next->clip = clip;
     next->valid = true;
+    next->carried = carried;
 }
 
 // An arc's bounds as the redraw tests them.
@@ -739,7 +775,7 @@ Redrawn Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles, R
     const bool keep = reach.valid;
     const QRect& clip = dc->clip;
     ReachBox* boxes = keep ? reach.boxes.data() : nullptr;
-    uint8_t* bounded = keep ? reach.bounded.data() : nullptr;
+    uint8_t* arcBoxes = keep ? reach.arcBoxes.data() : nullptr;
     const ReachBox query = QueryOf(all, clip);
     auto visit = [&](size_t i) __attribute__((always_inline)) {
         drawn.tested++;
@@ -756,22 +792,24 @@ Redrawn Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles, R
         case CommandArc: {
             k = CircleOf(c, scale);
             if (!RowsMeet(k.cy - k.r - k.reach, k.cy + k.r + k.reach, all) || !RingMeets(k, allEdges)) {
-                // Its circle's box, unless that meets the rectangles: then its bounds, so
-                // that the next redraw of these tiles passes over it.
-                if (keep && !bounded[i]) {
-                    const ReachBox circle = CircleLanes(k, clip);
-                    bounded[i] = LanesMeet(circle, query);
-                    boxes[i] = bounded[i] ? LanesOf(ArcBoundsOf(c, k), clip) : circle;
+                // Its circle's box; where that met the rectangles of a redraw again, its
+                // bounds, so that the next redraw of those tiles passes over it.
+                if (keep && arcBoxes[i] == ArcAnywhere) {
+                    boxes[i] = CircleLanes(c, k, scale, clip);
+                    arcBoxes[i] = ArcCircle;
+                } else if (keep && arcBoxes[i] == ArcCircle) {
+                    boxes[i] = LanesOf(ArcBoundsOf(c, k), clip);
+                    arcBoxes[i] = ArcBounds;
                 }
                 return;
             }
-            if (keep && bounded[i]) {
+            if (keep && arcBoxes[i] == ArcBounds) {
                 b = BoundsOf(boxes[i], clip);
             } else {
                 b = ArcBoundsOf(c, k);
                 if (keep) {
                     boxes[i] = LanesOf(b, clip);
-                    bounded[i] = 1;
+                    arcBoxes[i] = ArcBounds;
                 }
             }
             break;
@@ -819,9 +857,9 @@ Redrawn Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles, R
             drawn.commands++;
         }
     };
-    if (keep)
+    if (keep && reach.carried)
         ForEachMeeting(boxes, count, query, visit);
-    else
+    else   // every command is tested
         for (size_t i = 0; i < count; i++)
             visit(i);
     return drawn;

@@ -5,7 +5,9 @@
 // must make the paint whole.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 
 #include <algorithm>
@@ -626,11 +628,17 @@ LRESULT SceneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// The window's client area, through a file of this process's own (the suite may run in
+// several trees at once).
 QImage ClientOf(HWND window)
 {
-    const QByteArray path = (QDir::tempPath() + "/gdi_damage_test.png").toLocal8Bit();
+    const QByteArray path =
+        (QDir::tempPath() + "/gdi_damage_test-" + QString::number(QCoreApplication::applicationPid()) + ".png")
+            .toLocal8Bit();
     EXPECT_TRUE(W32SaveClientImage(window, path.constData()));
-    return QImage(QString::fromLocal8Bit(path)).convertToFormat(QImage::Format_RGB32);
+    const QImage image = QImage(QString::fromLocal8Bit(path)).convertToFormat(QImage::Format_RGB32);
+    QFile::remove(QString::fromLocal8Bit(path));
+    return image;
 }
 
 }  // namespace
@@ -742,6 +750,7 @@ void PaintProbes(HDC dc, const ProbeScene& s)
             TextOutA(dc, x - 26, y + d, "41", 2);
             TextOutA(dc, x + 25, y + d, "j", 1);   // its ink leaves its cell
             arc(x + d, y + 14, 3, 0, 360);
+            arc(x + 2, y + d, 3, 0, 360);
             arc(x + d + 150, y, 150, 170, 20);   // towards the disc
             if (k == 1 && d == 7 && s.awayRed)
                 SelectObject(dc, red);
@@ -820,7 +829,10 @@ TEST(GdiDamage, KeptBoxesPassOverOnlyWhatTestingEveryCommandWouldNotDraw)
         {"the first disc red in the smaller clip", [](ProbeScene& s) { s.discs[0].color = 0x000000FF; }, Fewer,
          PART},
     };
-    for (const Setting& setting : SETTINGS) {
+    // At scale 3 the edges of the circles' boxes are whole, as at 1; at 1.5 and 2 they never are.
+    std::vector<Setting> settings(std::begin(SETTINGS), std::end(SETTINGS));
+    settings.push_back({"aliased, 3, one thread", Aliased, 3.0, 1, 0, false});
+    for (const Setting& setting : settings) {
         Apply(setting);
         ProbeScene scene;
         QImage kept = NewImage(setting.ratio), tested = NewImage(setting.ratio), want = NewImage(setting.ratio);
