@@ -777,6 +777,11 @@ Redrawn Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles, R
     ReachBox* boxes = keep ? reach.boxes.data() : nullptr;
     uint8_t* arcBoxes = keep ? reach.arcBoxes.data() : nullptr;
     const ReachBox query = QueryOf(all, clip);
+    // One rectangle: a command that meets it, and for an arc whose ring meets it, reaches one
+    // of its tiles, all marked, and is drawn there. (Testing every command, the redraw tests
+    // the tiles and each rectangle, as with several.)
+    const bool one = keep && rects.size() == 1;
+    const GdiSurface onlySurface = SurfaceIn(v, rects[0]);
     auto visit = [&](size_t i) __attribute__((always_inline)) {
         drawn.tested++;
         const Command& c = list.commands[i];
@@ -844,7 +849,15 @@ Redrawn Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles, R
                 boxes[i] = LanesOf(b, clip);
             break;
         }
-        if (!Meets(b, all) || !tiles.AnyIn(b))
+        if (!Meets(b, all))
+            return;
+        if (one) {   // the union is the rectangle, whose tiles are all marked
+            DrawCommandIn(v, &onlySurface, 1, c);
+            drawn.Add(i << 8);
+            drawn.commands++;
+            return;
+        }
+        if (!tiles.AnyIn(b))
             return;
         surfaces.clear();
         for (size_t r = 0; r < rects.size(); r++)
