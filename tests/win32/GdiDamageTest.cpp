@@ -761,7 +761,10 @@ void PaintProbes(HDC dc, const ProbeScene& s)
     }
     SelectObject(dc, kept);
     for (const ProbeScene::Disc& disc : s.discs) {
-        static std::vector<std::pair<COLORREF, HBRUSH>> brushes;
+        // Kept for the process, as the pens above are (never destroyed, so that the leak
+        // check at exit still finds the brushes).
+        static std::vector<std::pair<COLORREF, HBRUSH>>& brushes =
+            *new std::vector<std::pair<COLORREF, HBRUSH>>();
         HBRUSH brush = discBrush;
         if (disc.color) {
             auto at = std::find_if(brushes.begin(), brushes.end(),
