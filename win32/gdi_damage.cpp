@@ -542,6 +542,7 @@ bool LanesFit(const QRect& clip)
     return clip.width() <= MOST_LANE && clip.height() <= MOST_LANE;
 }
 
+// A coordinate's lane: clamped to [-1, most].
 inline int16_t Lane(long long v, int most)
 {
     return (int16_t)std::min<long long>(std::max<long long>(v, -1), most);

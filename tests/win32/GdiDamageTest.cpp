@@ -760,19 +760,14 @@ void PaintProbes(HDC dc, const ProbeScene& s)
         }
     }
     SelectObject(dc, kept);
+    // The colours the edits give the discs (objects never change).
+    static const COLORREF colors[2] = {0x000000FF, 0x0000FF00};
+    static const HBRUSH brushes[2] = {CreateSolidBrush(colors[0]), CreateSolidBrush(colors[1])};
     for (const ProbeScene::Disc& disc : s.discs) {
-        // Kept for the process, as the pens above are (never destroyed, so that the leak
-        // check at exit still finds the brushes).
-        static std::vector<std::pair<COLORREF, HBRUSH>>& brushes =
-            *new std::vector<std::pair<COLORREF, HBRUSH>>();
         HBRUSH brush = discBrush;
-        if (disc.color) {
-            auto at = std::find_if(brushes.begin(), brushes.end(),
-                                   [&disc](const std::pair<COLORREF, HBRUSH>& b) { return b.first == disc.color; });
-            if (at == brushes.end())
-                at = brushes.insert(brushes.end(), {disc.color, CreateSolidBrush(disc.color)});
-            brush = at->second;
-        }
+        for (int k = 0; k < 2; k++)
+            if (disc.color == colors[k])
+                brush = brushes[k];
         HGDIOBJ was = SelectObject(dc, brush);
         Ellipse(dc, disc.x - 6, disc.y - 6, disc.x + 6, disc.y + 6);
         SelectObject(dc, was);
