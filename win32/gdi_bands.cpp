@@ -302,13 +302,14 @@ static void DrawBand(void* context, int index)
 // although the picture's density varies, and an arc that crosses bands, which is set up in
 // each, crosses as few as can be (the complete graph's antialiased repaint on 15 threads
 // drew 30 bands of about 7000 commands each, 115 ms of work for what one band draws in
-// 73 ms). A band of less than MIN_BAND_NS of estimated work would cost more in waking a
-// thread (on a virtual machine's busy host, up to some tenths of a millisecond) and setting
-// up its arcs than it saves, so a small picture takes fewer bands than there are threads
-// and more threads do not make it slower (with half a millisecond, the 10-vertex graph
-// was drawn faster on 4 threads than on 15; with a millisecond it takes one band on any
-// number). Never thinner than a few rows, whose commands would mostly be set up for nothing.
-static const double MIN_BAND_NS = 1e6;
+// 73 ms). A band of less than MIN_BAND_NS of estimated work (about a millisecond of drawing)
+// costs more than it saves: its helper is woken after the one before it (on a virtual
+// machine's busy host some tenths of a millisecond each), it draws with caches that hold
+// none of the list or the image, and it sets up again every arc it shares. With a
+// millisecond of estimate a band, the 28- to 40-vertex graphs took four bands on four
+// threads and were slower there than in two bands on two in most runs.
+// Never thinner than a few rows, whose commands would mostly be set up for nothing.
+static const double MIN_BAND_NS = 2e6;
 // Planning shares: a thread for every PLAN_SHARE chunks at most (about a third of a
 // millisecond of planning), for the same reason.
 static const int PLAN_SHARE = 4;
@@ -328,15 +329,15 @@ static int MostBands(int height)
 // A paint whose whole antialiased estimate (which its aliased drawing never exceeds) is below
 // SMALL_PAINT_NS is drawn on any number of threads exactly as on one: one band with the
 // commands as they are, no costs, placement or sorting, and no helper while the calls are
-// made. Sorting such a paint for a single band made the 10-vertex graph slower on two
-// threads than on one; a helper woken at the first chunk made the 20-vertex graph's calls
-// twice as slow; and two bands, each on a core whose caches hold none of the list or the
-// image and one of them woken for it, drew the 20-vertex graph (2.3 ms of estimate, about a
-// millisecond of drawing) faster than one band in most runs but slower in some (1.45 against
-// 1.20 ms), while from the 28-vertex graph (4.3 ms) on they were faster in every run by
-// 13 % or more. The estimate only grows with the calls, so a paint small at release was
-// small at every chunk.
-static const double SMALL_PAINT_NS = 4e6;
+// made, so that more threads cannot make it slower. That is every complete graph up to 40
+// vertices (8.4 ms of estimate, about 6 ms of drawing on one core: well within a frame).
+// Sorting such a paint for a single band made the 10-vertex graph slower on two threads than
+// on one; a helper woken at the first chunk made the 20-vertex graph's calls twice as slow;
+// and bands, each on a core whose caches hold none of the list or the image and all but one
+// woken for it, drew the graphs of 28 to 40 vertices faster on two threads than on one in
+// most runs but slower on four than on two in many. The estimate only grows with the calls,
+// so a paint small at release was small at every chunk.
+static const double SMALL_PAINT_NS = 1e7;
 static bool SmallPaint(HDC dc)
 {
     return Gdi().wantedBands == 0 && dc->smoothCost < SMALL_PAINT_NS;

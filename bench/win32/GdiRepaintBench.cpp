@@ -185,7 +185,8 @@ void BM_QPainterAntialiased(benchmark::State& state)
     Repaint(state, "qpainter-antialiased-", GdiRendererQPainter, Antialiased, 1, 99, Ratio(state));
 }
 // A small graph in the automatic mode, which draws it antialiased: more threads must
-// never make it slower (up to 24 vertices it is drawn as on one thread, from 28 in bands).
+// never make it slower (up to 40 vertices it is drawn as on one thread, from 44 in bands;
+// from 56 vertices on it is drawn aliased).
 // Arguments: vertices, threads (0: one per core).
 void BM_SmallGraph(benchmark::State& state)
 {
@@ -221,10 +222,7 @@ BENCHMARK(BM_FastAntialiased)->Apply(ThreadsAndRatios)->Unit(benchmark::kMillise
 BENCHMARK(BM_FastAutomatic)->Args({0, 100})->Args({0, 150})->Args({0, 200})->Args({2, 100})->Args({2, 200})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallGraph)
-    ->Args({10, 1})->Args({10, 2})->Args({10, 4})->Args({10, 0})
-    ->Args({20, 1})->Args({20, 2})->Args({20, 4})->Args({20, 0})
-    ->Args({28, 1})->Args({28, 2})->Args({28, 4})->Args({28, 0})
-    ->Args({36, 1})->Args({36, 2})->Args({36, 4})->Args({36, 0})
+    ->ArgsProduct({{10, 20, 28, 36, 40, 44, 48, 56}, {1, 2, 4, 0}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EstimateAntialiased)->Apply(GraphsAndRatios)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EstimateAliased)->Args({99, 100})->Args({99, 150})->Args({99, 200})

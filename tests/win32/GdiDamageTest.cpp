@@ -409,7 +409,7 @@ TEST(GdiDamage, AGiveUpAtAnyChunkWhileRecordingDrawsTheWholePicture)
         {"automatic, 1, two threads", Automatic, 1.0, 2, 0, false},
         {"aliased, 1, one thread", Aliased, 1.0, 1, 0, false},
     };
-    const Scene before = CompleteScene(40);   // 1560 arcs, some four commands each
+    const Scene before = CompleteScene(48);   // 2256 arcs, some four commands each, a paint large enough for bands
     const size_t step = 64;
     for (const Setting& setting : settings)
         for (size_t first = 0; first < before.arcs.size(); first += step) {

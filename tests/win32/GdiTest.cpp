@@ -544,8 +544,9 @@ TEST_F(Gdi, AutomaticChoiceDependsOnTheCallsNotOnThreadsBandsOrTheClip)
 
 // A paint too small for bands to pay is drawn as on one thread on any number of threads (one
 // band, the commands as recorded), so more threads cannot make it slower; a larger one is
-// sorted into bands. The complete graphs of 24 and 28 vertices lie on either side of the
-// limit (about 3.2 and 4.3 ms of estimate).
+// sorted into bands. The complete graphs of 40 and 48 vertices lie on either side of the
+// limit (about 8.4 and 11.9 ms of estimate; 44 vertices, at 10.04, is too near it to tell
+// a limit moved by a font's widths).
 TEST_F(Gdi, APaintTooSmallForTwoBandsIsDrawnAsOnOneThread)
 {
     struct Case {
@@ -553,7 +554,8 @@ TEST_F(Gdi, APaintTooSmallForTwoBandsIsDrawnAsOnOneThread)
         Smoothing smoothing;
         bool small;
     } cases[] = {{7, Automatic, true},   {10, Antialiased, true}, {20, Automatic, true},
-                 {24, Automatic, true},  {28, Automatic, false},  {99, Aliased, false},
+                 {28, Automatic, true},  {40, Automatic, true},   {48, Automatic, false},
+                 {99, Aliased, false},
                  {99, Antialiased, false}};
     for (const Case& k : cases)
         for (int threads : {2, 4, 8}) {
@@ -825,10 +827,10 @@ const char* NameOf(Smoothing s)
 }
 
 // With release waiting for the helper, a settled paint is drawn by the helper up to its last
-// full chunk, and one whose mode is still open (a 36-vertex graph, smooth in the automatic
-// mode) only planned; a paint whose estimate is still too small for two bands gets no helper
-// at all (the 20-vertex graph's one full chunk comes at about 1.2 ms of its 2.3): the
-// pictures are the one-thread ones either way.
+// full chunk, and one whose mode is still open (a 48-vertex graph, smooth in the automatic
+// mode) only planned; a paint whose estimate is still too small for bands gets no helper at
+// all (the 20-vertex graph's one full chunk comes at about 1.2 ms of its 2.3, the 40-vertex
+// graph's four at up to 8.4): the pictures are the one-thread ones either way.
 TEST_F(Gdi, AHelperThatFinishesEveryChunkPaintsTheOneThreadPicture)
 {
     enum Early { None, Planned, Drawn };
@@ -838,8 +840,8 @@ TEST_F(Gdi, AHelperThatFinishesEveryChunkPaintsTheOneThreadPicture)
         Early early;
     } cases[] = {
         {99, Aliased, Drawn},     {99, Antialiased, Drawn}, {99, Automatic, Drawn},
-        {36, Aliased, Drawn},     {36, Automatic, Planned}, {36, Antialiased, Drawn},
-        {20, Automatic, None},    {20, Antialiased, None},
+        {48, Aliased, Drawn},     {48, Automatic, Planned}, {48, Antialiased, Drawn},
+        {40, Automatic, None},    {20, Automatic, None},    {20, Antialiased, None},
     };
     for (const Case& k : cases) {
         GdiFinishEarlyPaint(false);
