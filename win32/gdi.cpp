@@ -137,24 +137,15 @@ BOOL LineTo(HDC dc, int x, int y)
 __attribute__((noinline)) static void OtherAngleArc(HDC dc, int x, int y, DWORD radius,
                                                     float startAngle, float sweepAngle)
 {
-    double r = radius;
     double ends[4];
     ArcEnds(startAngle, sweepAngle, ends);
-    int endX = GdiRound(x + r * ends[2]);
-    int endY = GdiRound(y - r * ends[3]);
     if (dc->kind == ContextRecording) {
         Record(dc, "AngleArc %d %d %u %g %g pen=%08X/%d", x, y, (unsigned)radius,
                (double)startAngle, (double)sweepAngle, dc->pen->color, dc->pen->width);
     } else {
         PainterAngleArc(dc, x, y, radius, startAngle, sweepAngle);
     }
-    if (radius > 0) {
-        dc->curX = endX;
-        dc->curY = endY;
-    } else {
-        dc->curX = x;
-        dc->curY = y;
-    }
+    AngleArcEnd(x, y, radius, ends, &dc->curX, &dc->curY);
 }
 
 BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle)

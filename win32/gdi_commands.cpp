@@ -194,20 +194,6 @@ __attribute__((always_inline)) static inline void AddArc(HDC dc, int x, int y, i
     KeepRows(dc, {1, 0});   // its rows come with its plan
 }
 
-// The current point after AngleArc: the arc's end rounded, the centre for radius 0.
-static inline void AngleArcEnd(int x, int y, DWORD radius, const double ends[4], int* endX,
-                               int* endY)
-{
-    if (radius > 0) {
-        const double r = radius;
-        *endX = GdiRound(x + r * ends[2]);
-        *endY = GdiRound(y - r * ends[3]);
-    } else {
-        *endX = x;
-        *endY = y;
-    }
-}
-
 // The bits of an angle, as the log compares them: the same bits give the same results.
 static inline uint32_t AngleBits(float angle)
 {
@@ -284,6 +270,32 @@ __attribute__((always_inline)) static inline void KeepLoggedLine(HDC dc, const A
     KeepRows(dc, m.lineRows);
 }
 
+// Records logged call m, this call (x, y, the radius and angles): the line's cost, the line
+// (left out, aliased, when it draws nothing, as AddWholeLine leaves it) found where no paint
+// has kept it yet, from exact (the arc's exact start) when given, else computed again; then
+// the arc and the current point after it.
+__attribute__((always_inline)) static inline void RecordLoggedCall(HDC dc, ArcCallResult* m,
+                                                                   int x, int y, DWORD radius,
+                                                                   float startAngle,
+                                                                   float sweepAngle,
+                                                                   const double* exact)
+{
+    AddLoggedCost(dc, m->lineCost);
+    if (!m->linePoint || PaintsAntialiased(dc)) {
+        if (!m->lineFound) {
+            if (exact)
+                FindLine(dc, exact[0], exact[1], GdiRound(exact[0]), GdiRound(exact[1]), m);
+            else
+                FindLoggedLine(dc, m);
+        }
+        KeepLoggedLine(dc, *m);
+    }
+    if (radius > 0 && radius < 1000000)
+        AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, m->stroke, 1.0);
+    dc->curX = m->endX;
+    dc->curY = m->endY;
+}
+
 // The call computed and recorded as it comes; at scale 1, where the log has room at the
 // call's number i (the call there, when there is one, is not this one), logged there: its
 // line's cost, whether that line draws nothing aliased, the line's command when this paint
@@ -326,39 +338,21 @@ __attribute__((noinline)) static void ComputeAngleArc(HDC dc, int x, int y, DWOR
     m->linePoint = LineIsAPoint(x0, y0, exactX, exactY, wholeX1, wholeY1);
     m->lineFound = 0;
     AngleArcEnd(x, y, radius, ends, &m->endX, &m->endY);
-    // Recorded as a logged call is.
-    AddLoggedCost(dc, m->lineCost);
-    if (!m->linePoint || PaintsAntialiased(dc)) {
-        FindLine(dc, exactX, exactY, wholeX1, wholeY1, m);
-        KeepLoggedLine(dc, *m);
-    }
-    if (radius > 0 && radius < 1000000)
-        AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, width, 1.0);
-    dc->curX = m->endX;
-    dc->curY = m->endY;
+    const double exact[2] = {exactX, exactY};
+    RecordLoggedCall(dc, m, x, y, radius, startAngle, sweepAngle, exact);
 }
 
 void AddAngleArcCommands(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepAngle)
 {
     // At scale 1, the last paint's call of the same number, when it is this one, recorded
-    // from what it found: the line's cost, the line (left out, aliased, when it draws
-    // nothing, as AddWholeLine leaves it), then the arc. Any other call is computed.
+    // from what it found. Any other call is computed.
     const size_t i = dc->arcCall++;
     if (ArcCallLog* log = dc->arcLog) {
         if (i < log->calls.size()) {
             ArcCallResult& m = log->calls[i];
             if (SameArcCall(m, x, y, radius, AngleBits(startAngle), AngleBits(sweepAngle),
                             dc->curX, dc->curY, dc->pen->stroke)) {
-                AddLoggedCost(dc, m.lineCost);
-                if (!m.linePoint || PaintsAntialiased(dc)) {
-                    if (!m.lineFound)
-                        FindLoggedLine(dc, &m);
-                    KeepLoggedLine(dc, m);
-                }
-                if (radius > 0 && radius < 1000000)
-                    AddArc(dc, x, y, (int)radius, startAngle, sweepAngle, m.stroke, 1.0);
-                dc->curX = m.endX;
-                dc->curY = m.endY;
+                RecordLoggedCall(dc, &m, x, y, radius, startAngle, sweepAngle, nullptr);
                 return;
             }
         }

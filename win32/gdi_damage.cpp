@@ -821,6 +821,7 @@ Redrawn Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles, R
             break;
         }
         case CommandLine:
+        case CommandEllipse:
             BoxOf(list, i, scale, height, &b);
             if (keep)
                 boxes[i] = LanesOf(b, clip);
@@ -844,11 +845,6 @@ Redrawn Redraw(HDC dc, const std::vector<QRect>& rects, const TileSums& tiles, R
             }
             break;
         }
-        case CommandEllipse:
-            BoxOf(list, i, scale, height, &b);
-            if (keep)
-                boxes[i] = LanesOf(b, clip);
-            break;
         }
         if (!Meets(b, all))
             return;

@@ -148,6 +148,21 @@ static inline int GdiRound(double x)
     return t + (f >= 0.5) - (f <= -0.5);
 }
 
+// The current point after AngleArc: the arc's end (ends as ArcEnds gives them) rounded, the
+// centre for radius 0.
+static inline void AngleArcEnd(int x, int y, uint32_t radius, const double ends[4], int* endX,
+                               int* endY)
+{
+    if (radius > 0) {
+        const double r = radius;
+        *endX = GdiRound(x + r * ends[2]);
+        *endY = GdiRound(y - r * ends[3]);
+    } else {
+        *endX = x;
+        *endY = y;
+    }
+}
+
 // Inline, as the recording bounds each line it keeps. The least and most of two ends are
 // std::min's and std::max's (the first end where they do not compare).
 static inline GdiBounds LineBounds(double x0, double y0, double x1, double y1, int width)
