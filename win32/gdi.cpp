@@ -55,6 +55,7 @@ static HDC NewContext(ContextKind kind)
     dc->antialias = gdi.antialias == AntialiasOn;
     dc->automatic = gdi.antialias == AntialiasAuto;
     dc->smoothCost = 0.0;
+    dc->aliasedCost = 0.0;
     dc->fast = false;
     dc->painter = nullptr;
     dc->font = nullptr;

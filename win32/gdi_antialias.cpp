@@ -47,3 +47,8 @@ double GdiAntialiasedCost(HDC dc)
 {
     return dc && dc->kind == ContextImage ? dc->smoothCost : 0.0;
 }
+
+double GdiAliasedCost(HDC dc)
+{
+    return dc && dc->kind == ContextImage ? dc->aliasedCost : 0.0;
+}

@@ -302,14 +302,21 @@ static void DrawBand(void* context, int index)
 // although the picture's density varies, and an arc that crosses bands, which is set up in
 // each, crosses as few as can be (the complete graph's antialiased repaint on 15 threads
 // drew 30 bands of about 7000 commands each, 115 ms of work for what one band draws in
-// 73 ms). A band of less than MIN_BAND_NS of estimated work (about a millisecond of drawing)
-// costs more than it saves: its helper is woken after the one before it (on a virtual
-// machine's busy host some tenths of a millisecond each), it draws with caches that hold
-// none of the list or the image, and it sets up again every arc it shares. With a
+// 73 ms). A band of less than MIN_BAND_NS of antialiased estimate (about a millisecond of
+// drawing) costs more than it saves: its helper, when asleep, is woken after the one before
+// it (on a virtual machine's busy host some tenths of a millisecond each), it draws with
+// caches that hold none of the list or the image, and it sets up again every arc it shares. With a
 // millisecond of estimate a band, the 28- to 40-vertex graphs took four bands on four
 // threads and were slower there than in two bands on two in most runs.
 // Never thinner than a few rows, whose commands would mostly be set up for nothing.
 static const double MIN_BAND_NS = 2e6;
+// An aliased band carries at least MIN_ALIASED_BAND_NS of aliased estimate, about 2 ms of
+// drawing: the calls of the next paint are the slower the more bands' cores read the list
+// they write (the 80-vertex graph's calls took 1.25 ms after a paint in two bands, 1.8 ms
+// after four and 2.0 ms after six, 0.6 ms after one), so that four to six bands of about a
+// millisecond each drew the 80- and 88-vertex graphs no faster on four threads and all
+// cores than two bands on two.
+static const double MIN_ALIASED_BAND_NS = 7e6;
 // Planning shares: a thread for every PLAN_SHARE chunks at most (about a third of a
 // millisecond of planning), for the same reason.
 static const int PLAN_SHARE = 4;
@@ -326,28 +333,52 @@ static int MostBands(int height)
     return std::max(1, std::min(threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS));
 }
 
-// A paint whose whole antialiased estimate (which its aliased drawing never exceeds) is below
-// SMALL_PAINT_NS is drawn on any number of threads exactly as on one: one band with the
-// commands as they are, no costs, placement or sorting, and no helper while the calls are
-// made, so that more threads cannot make it slower. That is every complete graph up to 40
-// vertices (8.4 ms of estimate, about 6 ms of drawing on one core: well within a frame).
-// Sorting such a paint for a single band made the 10-vertex graph slower on two threads than
-// on one; a helper woken at the first chunk made the 20-vertex graph's calls twice as slow;
-// and bands, each on a core whose caches hold none of the list or the image and all but one
-// woken for it, drew the graphs of 28 to 40 vertices faster on two threads than on one in
-// most runs but slower on four than on two in many. The estimate only grows with the calls,
-// so a paint small at release was small at every chunk.
+// A paint whose work (below) is under SMALL_PAINT_NS is drawn in one band, the commands as
+// they are, with no costs, placement or sorting, so that more threads cannot make it
+// slower; while its antialiased estimate is under the limit too (every paint of it drawn
+// antialiased) it takes no helper while the calls are made either, and is drawn exactly as
+// on one thread. That is every complete graph up to 40 vertices drawn antialiased (8.4 ms
+// of estimate, about 6 ms of drawing on one core: well within a frame), and up to 72 drawn
+// aliased (about 5 ms). Sorting such a paint for a single band made the 10-vertex graph
+// slower on two threads than on one; a helper woken at the first chunk made the 20-vertex
+// graph's calls twice as slow; and bands, each on a core whose caches hold none of the list
+// or the image and all but one woken for it, drew the graphs of 28 to 40 vertices faster
+// on two threads than on one in most runs but slower on four than on two in many.
 static const double SMALL_PAINT_NS = 1e7;
+// A paint's work: its estimate in the mode it is drawn in, the aliased one divided by
+// ALIASED_OVERSTATES. Both estimates overstate this machine's drawing today (the complete
+// 99-vertex graph, in one run on one core: 48.6 ms antialiased for 22.3 ms drawn, 27.8 ms
+// aliased for 8.7 ms), the aliased one 1.6 times as much: by the antialiased estimate the
+// 56-vertex graph, drawn aliased in 3.4 ms, took bands and was slower on four threads and on
+// all cores than on one in most runs.
+//
+// While the calls are made, a paint takes a helper once its antialiased estimate, which only
+// grows and which its work never exceeds, reaches SMALL_PAINT_NS (SmallSoFar): whether a
+// paint that turns aliased will be small is known only at release, and one that is not
+// needs what the helper draws early. A paint small at release draws in one band what the
+// helper has not drawn.
+static const double ALIASED_OVERSTATES = 1.6;
+static double PaintWork(HDC dc)
+{
+    return PaintsAntialiased(dc) ? dc->smoothCost : dc->aliasedCost / ALIASED_OVERSTATES;
+}
 static bool SmallPaint(HDC dc)
+{
+    return Gdi().wantedBands == 0 && PaintWork(dc) < SMALL_PAINT_NS;
+}
+static bool SmallSoFar(HDC dc)
 {
     return Gdi().wantedBands == 0 && dc->smoothCost < SMALL_PAINT_NS;
 }
 
-static int BandCount(int most, double work)
+// The bands for a paint of most at most whose rows' costs (in its mode's estimate) sum to
+// work.
+static int BandCount(int most, double work, bool antialias)
 {
     if (Gdi().wantedBands > 0)
         return most;
-    int byWork = (int)std::min(work / MIN_BAND_NS, 65535.0);
+    const double minimum = antialias ? MIN_BAND_NS : MIN_ALIASED_BAND_NS;
+    int byWork = (int)std::min(work / minimum, 65535.0);
     return std::max(1, std::min(most, byWork));
 }
 
@@ -712,7 +743,7 @@ void ChunkRecorded(HDC dc)
     // picture; while the change looks small the helper is left idle (the planning would be
     // for nothing, and at release it would wait for the chunk being planned).
     const bool looksSmall = dc->eraseWaits && CompareSoFar(dc);
-    if (GdiThreadCount() < 2 || looksSmall || SmallPaint(dc))
+    if (GdiThreadCount() < 2 || looksSmall || SmallSoFar(dc))
         return;
     DisplayList& list = dc->list;
     const int full = (int)(list.commands.size() / PLAN_CHUNK);
@@ -751,6 +782,15 @@ void ChunkRecorded(HDC dc)
     gdi.pool.Ready(full - gdi.early.base);
 }
 
+// Whether a chunk was planned while the calls were made in the mode given.
+static bool PlannedEarly(const DisplayList& list, bool antialias)
+{
+    for (int k = 0; k < list.earlyChunks; k++)
+        if (list.chunks[k].planned && list.chunks[k].antialias == antialias)
+            return true;
+    return false;
+}
+
 void FlushCommands(HDC dc)
 {
     if (!dc->fast)
@@ -782,8 +822,9 @@ void FlushCommands(HDC dc)
     PaintView v = ViewOf(dc, count);
     v.antialias = list.antialias;
     v.costs = !list.oneBand;
-    // One band with nothing planned yet plans each arc where it draws it.
-    v.planHere = list.oneBand && first == 0 && list.earlyChunks == 0;
+    // One band with nothing planned in its mode yet plans each arc where it draws it (a
+    // paint turned aliased may have its first chunks planned antialiased).
+    v.planHere = list.oneBand && first == 0 && !PlannedEarly(list, v.antialias);
     v.boundArcs = v.clip != dc->target->rect();
     list.toPlan.clear();
     for (int k = (int)(first / PLAN_CHUNK); k < chunks && !v.planHere; k++)
@@ -799,7 +840,7 @@ void FlushCommands(HDC dc)
     int bands = 1;
     if (most > 1 && first < count) {
         double work = CostRows(dc, top, bottom, first);
-        bands = PlaceBands(dc, top, bottom, BandCount(most, work), work);
+        bands = PlaceBands(dc, top, bottom, BandCount(most, work, list.antialias), work);
         BinCommands(dc, top, bands, first);
         BinTexts(dc, top, bottom, bands, first, v.fontHeight);
     } else {

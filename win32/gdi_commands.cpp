@@ -1,5 +1,6 @@
 // The fast path's command list: each drawing call of an image context becomes one command
-// with the rows it can touch, and its antialiased cost is added to the context's estimate.
+// with the rows it can touch, and its antialiased and aliased costs are added to the
+// context's two estimates.
 // The list is drawn at release (gdi_bands.cpp).
 #include <algorithm>
 #include <cmath>
@@ -146,14 +147,18 @@ __attribute__((always_inline)) static inline void AddLine(HDC dc, int x0, int y0
     const int width = dc->pen->stroke;
     const double scale = dc->scale;
     if (scale == 1.0) {
-        dc->smoothCost += LineCost(x0, y0, x1, y1, width, true);
+        const double length = LineLength(x0, y0, x1, y1);
+        dc->smoothCost += LineCostOf(length, width, true);
+        dc->aliasedCost += LineCostOf(length, width, false);
         AddWholeLine(dc, x0, y0, x1, y1, wholeX1, wholeY1, width);
         return;
     }
     // At another scale the aliased end is the device end rounded.
     double fromX = DevicePoint(x0, scale), fromY = DevicePoint(y0, scale);
     double toX = DevicePoint(x1, scale), toY = DevicePoint(y1, scale);
-    dc->smoothCost += LineCost(fromX, fromY, toX, toY, DeviceWidth(width, scale), true);
+    const double length = LineLength(fromX, fromY, toX, toY), device = DeviceWidth(width, scale);
+    dc->smoothCost += LineCostOf(length, device, true);
+    dc->aliasedCost += LineCostOf(length, device, false);
     KeepLine(dc, (float)fromX, (float)fromY, (float)toX, (float)toY, 0, 0, width,
              DevicePen(width, scale));
 }
@@ -185,6 +190,7 @@ __attribute__((always_inline)) static inline void AddArc(HDC dc, int x, int y, i
         r = GdiRound(deviceR * units);
     }
     dc->smoothCost += ArcCost(r, sweepAngle, width, true, scale);
+    dc->aliasedCost += ArcCost(r, sweepAngle, width, false, scale);
     Command& c = AppendCommand(dc, CommandArc, width, dc->pen->pixel);
     c.arc.cx = cx;
     c.arc.cy = cy;
@@ -270,7 +276,7 @@ __attribute__((always_inline)) static inline void KeepLoggedLine(HDC dc, const A
     KeepRows(dc, m.lineRows);
 }
 
-// Records logged call m, this call (x, y, the radius and angles): the line's cost, the line
+// Records logged call m, this call (x, y, the radius and angles): the line's costs, the line
 // (left out, aliased, when it draws nothing, as AddWholeLine leaves it) found where no paint
 // has kept it yet, from exact (the arc's exact start) when given, else computed again; then
 // the arc and the current point after it.
@@ -280,7 +286,8 @@ __attribute__((always_inline)) static inline void RecordLoggedCall(HDC dc, ArcCa
                                                                    float sweepAngle,
                                                                    const double* exact)
 {
-    AddLoggedCost(dc, m->lineCost);
+    AddLoggedCost(dc, LineCostOf(m->lineLength, m->stroke, true));
+    dc->aliasedCost += LineCostOf(m->lineLength, m->stroke, false);
     if (!m->linePoint || PaintsAntialiased(dc)) {
         if (!m->lineFound) {
             if (exact)
@@ -298,7 +305,7 @@ __attribute__((always_inline)) static inline void RecordLoggedCall(HDC dc, ArcCa
 
 // The call computed and recorded as it comes; at scale 1, where the log has room at the
 // call's number i (the call there, when there is one, is not this one), logged there: its
-// line's cost, whether that line draws nothing aliased, the line's command when this paint
+// line's length, whether that line draws nothing aliased, the line's command when this paint
 // keeps it, and the current point after it.
 __attribute__((noinline)) static void ComputeAngleArc(HDC dc, int x, int y, DWORD radius,
                                                       float startAngle, float sweepAngle,
@@ -334,7 +341,7 @@ __attribute__((noinline)) static void ComputeAngleArc(HDC dc, int x, int y, DWOR
     m->curX = x0;
     m->curY = y0;
     m->stroke = (uint16_t)width;
-    m->lineCost = LineCost(x0, y0, exactX, exactY, width, true);
+    m->lineLength = LineLength(x0, y0, exactX, exactY);
     m->linePoint = LineIsAPoint(x0, y0, exactX, exactY, wholeX1, wholeY1);
     m->lineFound = 0;
     AngleArcEnd(x, y, radius, ends, &m->endX, &m->endY);
@@ -375,6 +382,7 @@ void AddEllipseCommand(HDC dc, int left, int top, int right, int bottom)
     e.ellipse.right = right;
     e.ellipse.bottom = bottom;
     dc->smoothCost += CommandCost(e, 0, true, scale);
+    dc->aliasedCost += CommandCost(e, 0, false, scale);
     int reach = DevicePen(e.width, scale) + 2;
     GdiBounds b = {std::min(left, right) - reach, std::min(top, bottom) - reach,
                    std::max(left, right) + reach, std::max(top, bottom) + reach};
@@ -412,7 +420,9 @@ void AddTextCommand(HDC dc, int x, int y, const char* text, int length)
     bool inkLeaves;
     const int pixelWidth = GdiPrepareText(dc->font, pair, text, length, &inkLeaves);
     int height = GdiFontHeight(dc->font);
-    dc->smoothCost += TextCost(pixelWidth, height);
+    const double textCost = TextCost(pixelWidth, height);
+    dc->smoothCost += textCost;
+    dc->aliasedCost += textCost;
     // Glyph ink may leave the box by up to a font height.
     GdiBounds b = {x - height, y - height, x + pixelWidth + height, y + 2 * height};
     const RowSpan rows = ClippedRows(dc->clip, b);

@@ -30,15 +30,26 @@ const double TEXT_NS = 100.0, TEXT_PIXEL_NS = 0.5;      // per text, per pixel o
 // of an arc's or a line's length per pen pixel, and per pixel of an ellipse's box.
 const double ALIASED_STROKE_NS = 3.0, ALIASED_ELLIPSE_PIXEL_NS = 2.0;
 
-// A line's cost from its ends (device pixels) and the pen's width in device pixels; the
-// record gives it the exact ends that the command keeps as floats.
-static inline double LineCost(double x0, double y0, double x1, double y1, double width,
-                              bool antialias)
+// A line's length from its ends (device pixels); the record gives it the exact ends that
+// the command keeps as floats.
+static inline double LineLength(double x0, double y0, double x1, double y1)
 {
-    double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+    return std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+}
+
+// A line's cost from its length and the pen's width in device pixels: the same bits from
+// a length computed or logged.
+static inline double LineCostOf(double length, double width, bool antialias)
+{
     if (!antialias)
         return LINE_NS + ALIASED_STROKE_NS * (length + 3.0) * width;
     return LINE_NS + LINE_PIXEL_NS * (length + 3.0) * (width + 3.0);
+}
+
+static inline double LineCost(double x0, double y0, double x1, double y1, double width,
+                              bool antialias)
+{
+    return LineCostOf(LineLength(x0, y0, x1, y1), width, antialias);
 }
 
 // Antialiased: an arc walks its ring, its length times the pixels each step blends

@@ -257,7 +257,8 @@ struct ArcCallResult {
     float lineX1, lineY1;
     RowSpan lineRows;         // empty when it misses the clip
     int endX, endY;           // the current point after the call
-    double lineCost;          // the line's antialiased cost; the arc's is computed again
+    double lineLength;        // the line's, its costs computed from it; the arc's are
+                              // computed again
 };
 static_assert(sizeof(ArcCallResult) == 64, "a logged call fills one line of memory");
 
@@ -292,6 +293,8 @@ struct HDC__ {
     bool antialias;       // the QPainter path's mode; the fast path's when forced
     bool automatic;       // the fast path decides at release from smoothCost
     double smoothCost;    // estimated antialiased drawing of every call so far, in ns
+    double aliasedCost;   // the same calls' aliased drawing, which decides an aliased
+                          // paint's bands
     bool fast;            // recorded and drawn by the layer's rasteriser, else QPainter
     QPainter* painter;
     // the fast path's display list

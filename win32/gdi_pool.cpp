@@ -11,8 +11,14 @@
 #include "win32/gdi_internal.h"
 
 // How long a helper that has finished a run keeps looking for the next one before it
-// sleeps: release plans the arcs and then draws the bands, two runs back to back, and a
-// helper put to sleep between them would be woken again by the system some time later.
+// sleeps: release plans the arcs, places the bands and then draws them, two runs with up to
+// half a millisecond between, and a helper put to sleep between them is woken again by the
+// one before it, each some tenths of a millisecond later on a virtual machine (4000 pauses,
+// 0.12 ms on this machine's processor, left the helpers asleep for the bands: 80 vertices
+// drew in 4.1 ms on four threads, where the slowest band took 2.6). Counted in time, as the
+// pause instruction's length varies tenfold between processors.
+static const std::chrono::microseconds RUN_WAIT(1000);
+// How long the caller spins for its helpers to leave a run before it sleeps.
 static const int SPIN_ROUNDS = 4000;
 
 static inline void Pause()
@@ -159,11 +165,14 @@ bool GdiPool::Drain(unsigned run)
 // Waits for a generation after *seen, spinning a while before sleeping; false at exit.
 bool GdiPool::WaitForRun(unsigned* seen)
 {
-    for (int spin = 0; spin < SPIN_ROUNDS; spin++) {
+    const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + RUN_WAIT;
+    for (int spin = 1;; spin++) {
         if (generation_.load() != *seen) {
             *seen = generation_.load();
             return true;
         }
+        if (spin % 256 == 0 && std::chrono::steady_clock::now() > until)
+            break;
         Pause();
     }
     {

@@ -129,6 +129,8 @@ void GdiSetDamageTracking(bool on);
 // chosen from its calls so far; and the estimate that choice is made from.
 bool GdiPaintsAntialiased(HDC dc);
 double GdiAntialiasedCost(HDC dc);
+// The estimate of the same calls drawn aliased, which decides an aliased paint's bands.
+double GdiAliasedCost(HDC dc);
 // Text drawn with the plain reference path (cell by cell, then the ink that leaves its
 // cell), which every faster path must match pixel for pixel.
 void GdiSetReferenceText(bool on);

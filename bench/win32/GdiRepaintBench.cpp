@@ -66,7 +66,7 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
     image.setDevicePixelRatio(ratio);
     const QRect client(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT);
     const GraphCalls& calls = Calls(vertices);
-    double estimate = 0;
+    double estimate = 0, aliasedEstimate = 0;
     bool smooth = false;
     const GraphTools& tools = Tools();
     using Clock = std::chrono::steady_clock;
@@ -79,6 +79,7 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
         PaintGraphCalls(dc, calls, tools);
         Clock::time_point t1 = Clock::now();
         estimate = GdiAntialiasedCost(dc);
+        aliasedEstimate = GdiAliasedCost(dc);
         smooth = GdiPaintsAntialiased(dc);
         GdiReleaseContext(dc);
         Clock::time_point t2 = Clock::now();
@@ -116,8 +117,10 @@ void Repaint(benchmark::State& state, const char* name, GdiRenderer renderer, Sm
                        + "-" + QString::number(ratio) + ".png");
     state.counters["arcs"] = (double)calls.arcs.size();
     state.counters["threads"] = GdiThreadCount();
-    // The automatic choice's estimate of antialiased drawing on one core, and its choice.
+    // The automatic choice's estimate of antialiased drawing on one core, and its choice;
+    // the estimate of aliased drawing, which places an aliased paint's bands.
     state.counters["estimate_ms"] = estimate / 1e6;
+    state.counters["aliased_estimate_ms"] = aliasedEstimate / 1e6;
     state.counters["antialiased"] = smooth ? 1 : 0;
     GdiSetThreadCount(0);
     GdiSetRenderer(GdiRendererFast);
@@ -137,6 +140,7 @@ void BM_Labels(benchmark::State& state)
                  QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     const GraphCalls& calls = Calls();
+    double estimate = 0;
     for (auto _ : state) {
         image.fill(QColor(0xC8, 0xC8, 0xC8));
         HDC dc = GdiCreateImageContext(&image, QRect(0, 0, CLIENT_WIDTH, CLIENT_HEIGHT));
@@ -149,10 +153,13 @@ void BM_Labels(benchmark::State& state)
             int length = std::snprintf(text, sizeof text, "%d", v);
             TextOutA(dc, calls.x[v] - 8, calls.y[v] - 8, text, length);
         }
+        estimate = GdiAliasedCost(dc);
         GdiReleaseContext(dc);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["texts"] = (double)(calls.arcs.size() + calls.vertexCount);
+    // The texts' estimate, the same in either mode.
+    state.counters["estimate_ms"] = estimate / 1e6;
     GdiSetThreadCount(0);
     W32SetAntialiasingAuto();
 }
@@ -222,7 +229,7 @@ BENCHMARK(BM_FastAntialiased)->Apply(ThreadsAndRatios)->Unit(benchmark::kMillise
 BENCHMARK(BM_FastAutomatic)->Args({0, 100})->Args({0, 150})->Args({0, 200})->Args({2, 100})->Args({2, 200})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallGraph)
-    ->ArgsProduct({{10, 20, 28, 36, 40, 44, 48, 56}, {1, 2, 4, 0}})
+    ->ArgsProduct({{10, 20, 28, 36, 40, 44, 48, 56, 64, 72, 80, 88}, {1, 2, 4, 0}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EstimateAntialiased)->Apply(GraphsAndRatios)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EstimateAliased)->Args({99, 100})->Args({99, 150})->Args({99, 200})

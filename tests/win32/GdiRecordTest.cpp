@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -177,9 +177,16 @@ TEST(GdiRecord, ATextsWidthFromPreparedCellsIsTheSumOfItsCells)
 // cost in call order, and the current point at the arc's end rounded.
 struct PlainAngleArc {
     std::vector<Command> commands;
-    double cost;
+    double cost, aliasedCost;
     int curX, curY;
 };
+
+// The aliased estimate to the bit, or NaN for NaN: its sign decides nothing (an aliased
+// paint's bands), and the sum's order of its terms is the compiler's.
+bool SameEstimate(double got, double want)
+{
+    return (std::isnan(got) && std::isnan(want)) || std::memcmp(&got, &want, sizeof got) == 0;
+}
 
 PlainAngleArc PlainAngleArcOf(int curX, int curY, int x, int y, DWORD radius, float start,
                               float sweep, int penWidth, COLORREF penColor, bool antialias,
@@ -196,6 +203,7 @@ PlainAngleArc PlainAngleArcOf(int curX, int curY, int x, int y, DWORD radius, fl
                            | ((penColor >> 16) & 0xFF);
     p.cost = 0.0;
     p.cost += LineCost(curX, curY, exactX, exactY, width, true);
+    p.aliasedCost = LineCost(curX, curY, exactX, exactY, width, false);
     if (antialias || !KeptLineIsAPoint(curX, curY, exactX, exactY, startX, startY)) {
         auto round = [](float v) -> long long {
             const double e = v;
@@ -229,6 +237,7 @@ PlainAngleArc PlainAngleArcOf(int curX, int curY, int x, int y, DWORD radius, fl
     }
     if (radius > 0 && radius < 1000000) {
         p.cost += ArcCost((int)radius, sweep, width, true, 1.0);
+        p.aliasedCost += ArcCost((int)radius, sweep, width, false, 1.0);
         Command c;
         std::memset(&c, 0, sizeof c);
         c.type = CommandArc;
@@ -298,6 +307,8 @@ TEST(GdiRecord, AngleArcRecordsItsLineItsArcItsCostAndItsEndAsPlainlyComputed)
             ASSERT_EQ(before, 0.0);
             const double cost = GdiAntialiasedCost(dc);
             EXPECT_EQ(std::memcmp(&cost, &want.cost, sizeof cost), 0) << cost << " " << want.cost;
+            EXPECT_TRUE(SameEstimate(GdiAliasedCost(dc), want.aliasedCost))
+                << GdiAliasedCost(dc) << " " << want.aliasedCost;
             POINT end;
             MoveToEx(dc, 0, 0, &end);
             EXPECT_EQ(end.x, want.curX);
@@ -325,7 +336,7 @@ struct ArcCall {
 struct RecordedArcs {
     std::vector<Command> commands;
     std::vector<RowSpan> rows;
-    double cost;
+    double cost, aliasedCost;
     std::vector<std::pair<int, int>> ends;
 };
 
@@ -352,6 +363,7 @@ RecordedArcs RecordArcCalls(const std::vector<ArcCall>& calls, const QRect& clip
     r.commands = dc->commands;
     r.rows = dc->rows;
     r.cost = GdiAntialiasedCost(dc);
+    r.aliasedCost = GdiAliasedCost(dc);
     // Only the recording is read (some commands lie beyond the rasteriser's whole numbers).
     dc->list.Clear();
     GdiReleaseContext(dc);
@@ -369,6 +381,8 @@ void ExpectSameRecording(const RecordedArcs& got, const RecordedArcs& want)
         EXPECT_EQ(got.rows[i].y1, want.rows[i].y1) << "command " << i;
     }
     EXPECT_EQ(std::memcmp(&got.cost, &want.cost, sizeof got.cost), 0) << got.cost << " " << want.cost;
+    EXPECT_TRUE(SameEstimate(got.aliasedCost, want.aliasedCost))
+        << got.aliasedCost << " " << want.aliasedCost;
     EXPECT_EQ(got.ends, want.ends);
 }
 
@@ -494,6 +508,7 @@ TEST(GdiRecord, TwoContextsRecordingAtOnceEachRecordWhatComputingRecords)
         got[c].commands = dc->commands;
         got[c].rows = dc->rows;
         got[c].cost = GdiAntialiasedCost(dc);
+        got[c].aliasedCost = GdiAliasedCost(dc);
     }
     GdiReleaseContext(first);
     GdiReleaseContext(second);

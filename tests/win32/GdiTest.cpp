@@ -544,9 +544,12 @@ TEST_F(Gdi, AutomaticChoiceDependsOnTheCallsNotOnThreadsBandsOrTheClip)
 
 // A paint too small for bands to pay is drawn as on one thread on any number of threads (one
 // band, the commands as recorded), so more threads cannot make it slower; a larger one is
-// sorted into bands. The complete graphs of 40 and 48 vertices lie on either side of the
-// limit (about 8.4 and 11.9 ms of estimate; 44 vertices, at 10.04, is too near it to tell
-// a limit moved by a font's widths).
+// sorted into bands. Its size is its estimate in the mode it is drawn in, the aliased one
+// taken for less. Antialiased, the complete graphs of 40 and 48 vertices lie on either side
+// of the limit (about 8.4 and 11.9 ms of estimate; 44 vertices, at 10.04, is too near it to
+// tell a limit moved by a font's widths); aliased, those of 72 and 80 (the automatic mode
+// draws both aliased, the 72-vertex graph partly while the calls are made), and the
+// 64-vertex graph is small aliased, not antialiased.
 TEST_F(Gdi, APaintTooSmallForTwoBandsIsDrawnAsOnOneThread)
 {
     struct Case {
@@ -555,7 +558,8 @@ TEST_F(Gdi, APaintTooSmallForTwoBandsIsDrawnAsOnOneThread)
         bool small;
     } cases[] = {{7, Automatic, true},   {10, Antialiased, true}, {20, Automatic, true},
                  {28, Automatic, true},  {40, Automatic, true},   {48, Automatic, false},
-                 {99, Aliased, false},
+                 {64, Aliased, true},    {64, Antialiased, false}, {72, Automatic, true},
+                 {80, Automatic, false}, {99, Aliased, false},
                  {99, Antialiased, false}};
     for (const Case& k : cases)
         for (int threads : {2, 4, 8}) {
