@@ -333,13 +333,13 @@ static int MostBands(int height)
     return std::max(1, std::min(threads * BANDS_PER_THREAD, height / MIN_BAND_ROWS));
 }
 
-// A paint whose work (below) is under SMALL_PAINT_NS is drawn in one band, the commands as
-// they are, with no costs, placement or sorting, so that more threads cannot make it
-// slower; while its antialiased estimate is under the limit too (every paint of it drawn
-// antialiased) it takes no helper while the calls are made either, and is drawn exactly as
-// on one thread. That is every complete graph up to 40 vertices drawn antialiased (8.4 ms
-// of estimate, about 6 ms of drawing on one core: well within a frame), and up to 72 drawn
-// aliased (about 5 ms). Sorting such a paint for a single band made the 10-vertex graph
+// A paint whose work (below) is under SMALL_PAINT_NS is drawn on any number of threads
+// exactly as on one: one band with the commands as they are, no costs, placement or
+// sorting, and no helper while the calls are made, so that more threads cannot make it
+// slower (an automatic paint that turns aliased and small may have given a helper the
+// chunks of its last antialiased calls, which it planned for nothing). That is every
+// complete graph up to 40 vertices drawn antialiased (8.4 ms of estimate, about 6 ms of
+// drawing on one core: well within a frame), and up to 72 drawn aliased (about 5 ms). Sorting such a paint for a single band made the 10-vertex graph
 // slower on two threads than on one; a helper woken at the first chunk made the 20-vertex
 // graph's calls twice as slow; and bands, each on a core whose caches hold none of the list
 // or the image and all but one woken for it, drew the graphs of 28 to 40 vertices faster
@@ -349,14 +349,17 @@ static const double SMALL_PAINT_NS = 1e7;
 // ALIASED_OVERSTATES. Both estimates overstate this machine's drawing today (the complete
 // 99-vertex graph, in one run on one core: 48.6 ms antialiased for 22.3 ms drawn, 27.8 ms
 // aliased for 8.7 ms), the aliased one 1.6 times as much: by the antialiased estimate the
-// 56-vertex graph, drawn aliased in 3.4 ms, took bands and was slower on four threads and on
-// all cores than on one in most runs.
+// 56- to 88-vertex graphs, drawn aliased in 3.4 to 8 ms, took bands and a helper and were
+// slower on two threads or more than on one (56 vertices: 3.55 ms on one thread, 4.07 on
+// two, 4.90 on four, in one run). A helper that draws while the calls are made costs a paint
+// drawn in one band more than it saves, too: 56 to 72 vertices with one were slower on two
+// threads or more than on one by 5 to 13 %.
 //
-// While the calls are made, a paint takes a helper once its antialiased estimate, which only
-// grows and which its work never exceeds, reaches SMALL_PAINT_NS (SmallSoFar): whether a
-// paint that turns aliased will be small is known only at release, and one that is not
-// needs what the helper draws early. A paint small at release draws in one band what the
-// helper has not drawn.
+// Each estimate only grows with the calls, but an automatic paint turns aliased on the way:
+// a paint not small while antialiased may be small again once aliased. A helper that was
+// given chunks then gets no more until the paint is not small again; it planned them
+// antialiased and drew none (only a settled paint is drawn while the calls are made, and
+// the aliased work only grows): a paint small at release was small at every chunk drawn.
 static const double ALIASED_OVERSTATES = 1.6;
 static double PaintWork(HDC dc)
 {
@@ -365,10 +368,6 @@ static double PaintWork(HDC dc)
 static bool SmallPaint(HDC dc)
 {
     return Gdi().wantedBands == 0 && PaintWork(dc) < SMALL_PAINT_NS;
-}
-static bool SmallSoFar(HDC dc)
-{
-    return Gdi().wantedBands == 0 && dc->smoothCost < SMALL_PAINT_NS;
 }
 
 // The bands for a paint of most at most whose rows' costs (in its mode's estimate) sum to
@@ -743,7 +742,7 @@ void ChunkRecorded(HDC dc)
     // picture; while the change looks small the helper is left idle (the planning would be
     // for nothing, and at release it would wait for the chunk being planned).
     const bool looksSmall = dc->eraseWaits && CompareSoFar(dc);
-    if (GdiThreadCount() < 2 || looksSmall || SmallSoFar(dc))
+    if (GdiThreadCount() < 2 || looksSmall || SmallPaint(dc))
         return;
     DisplayList& list = dc->list;
     const int full = (int)(list.commands.size() / PLAN_CHUNK);

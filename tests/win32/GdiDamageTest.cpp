@@ -344,7 +344,7 @@ TEST(GdiDamage, TheLargestGraphRedrawsASelectionOrACostInAFewTiles)
         {"automatic (aliased), 1, two threads", Automatic, 1.0, 2, 0, false},
         {"antialiased, 1, one thread", Antialiased, 1.0, 1, 0, false},
         {"automatic (aliased), 2, two threads", Automatic, 2.0, 2, 0, false},
-        {"aliased, 1, two threads finishing early", Aliased, 1.0, 2, 0, true},
+        {"aliased, 1, two threads in two bands finishing early", Aliased, 1.0, 2, 2, true},
     };
     for (const Setting& setting : settings)
         RunSequence(setting, CompleteScene(99), steps);
@@ -403,13 +403,15 @@ TEST(GdiDamage, AChangeThatLooksLargeAtFirstIsPlannedAheadAndStillRedrawnInPart)
 TEST(GdiDamage, AGiveUpAtAnyChunkWhileRecordingDrawsTheWholePicture)
 {
     const Setting settings[] = {
-        {"aliased, 1, two threads finishing early", Aliased, 1.0, 2, 0, true},
+        {"aliased, 1, two threads in two bands finishing early", Aliased, 1.0, 2, 2, true},
         {"antialiased, 1, two threads finishing early", Antialiased, 1.0, 2, 0, true},
         {"aliased, 2, four threads in three bands finishing early", Aliased, 2.0, 4, 3, true},
         {"automatic, 1, two threads", Automatic, 1.0, 2, 0, false},
         {"aliased, 1, one thread", Aliased, 1.0, 1, 0, false},
     };
-    const Scene before = CompleteScene(48);   // 2256 arcs, some four commands each, a paint large enough for bands
+    // 2256 arcs, some four commands each, a paint large enough for bands antialiased (drawn
+    // aliased at scale 1 it is small, and takes two bands by asking).
+    const Scene before = CompleteScene(48);
     const size_t step = 64;
     for (const Setting& setting : settings)
         for (size_t first = 0; first < before.arcs.size(); first += step) {

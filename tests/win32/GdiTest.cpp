@@ -548,8 +548,7 @@ TEST_F(Gdi, AutomaticChoiceDependsOnTheCallsNotOnThreadsBandsOrTheClip)
 // taken for less. Antialiased, the complete graphs of 40 and 48 vertices lie on either side
 // of the limit (about 8.4 and 11.9 ms of estimate; 44 vertices, at 10.04, is too near it to
 // tell a limit moved by a font's widths); aliased, those of 72 and 80 (the automatic mode
-// draws both aliased, the 72-vertex graph partly while the calls are made), and the
-// 64-vertex graph is small aliased, not antialiased.
+// draws both aliased), and the 64-vertex graph is small aliased, not antialiased.
 TEST_F(Gdi, APaintTooSmallForTwoBandsIsDrawnAsOnOneThread)
 {
     struct Case {
@@ -568,6 +567,9 @@ TEST_F(Gdi, APaintTooSmallForTwoBandsIsDrawnAsOnOneThread)
             EXPECT_EQ(times.sorted, !k.small) << k.vertices << " on " << threads;
             EXPECT_EQ(times.bands > 1, !k.small) << k.vertices << " on " << threads;
             if (k.small) {
+                // Nothing drawn while the calls were made, and each arc planned where drawn.
+                EXPECT_EQ(times.drawnEarly, 0.0) << k.vertices << " on " << threads;
+                EXPECT_EQ(times.plannedEarly, 0.0) << k.vertices << " on " << threads;
                 EXPECT_TRUE(image == PaintCompleteGraph(k.vertices, k.smoothing, 1, 0, 0x00C8C8C8))
                     << k.vertices << " on " << threads;
             }
@@ -832,9 +834,11 @@ const char* NameOf(Smoothing s)
 
 // With release waiting for the helper, a settled paint is drawn by the helper up to its last
 // full chunk, and one whose mode is still open (a 48-vertex graph, smooth in the automatic
-// mode) only planned; a paint whose estimate is still too small for bands gets no helper at
+// mode) only planned; a paint whose work is still too small for bands gets no helper at
 // all (the 20-vertex graph's one full chunk comes at about 1.2 ms of its 2.3, the 40-vertex
-// graph's four at up to 8.4): the pictures are the one-thread ones either way.
+// graph's four at up to 8.4; the 48-vertex graph drawn aliased is small, the 80-vertex one
+// gets its helper late, at about nine tenths of its calls): the pictures are the one-thread
+// ones either way.
 TEST_F(Gdi, AHelperThatFinishesEveryChunkPaintsTheOneThreadPicture)
 {
     enum Early { None, Planned, Drawn };
@@ -844,8 +848,9 @@ TEST_F(Gdi, AHelperThatFinishesEveryChunkPaintsTheOneThreadPicture)
         Early early;
     } cases[] = {
         {99, Aliased, Drawn},     {99, Antialiased, Drawn}, {99, Automatic, Drawn},
-        {48, Aliased, Drawn},     {48, Automatic, Planned}, {48, Antialiased, Drawn},
-        {40, Automatic, None},    {20, Automatic, None},    {20, Antialiased, None},
+        {80, Aliased, Drawn},     {48, Aliased, None},      {48, Automatic, Planned},
+        {48, Antialiased, Drawn}, {40, Automatic, None},    {20, Automatic, None},
+        {20, Antialiased, None},
     };
     for (const Case& k : cases) {
         GdiFinishEarlyPaint(false);
