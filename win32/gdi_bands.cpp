@@ -840,9 +840,13 @@ void FlushCommands(HDC dc)
     if (most > 1 && first < count) {
         double work = CostRows(dc, top, bottom, first);
         bands = PlaceBands(dc, top, bottom, BandCount(most, work, list.antialias), work);
+    }
+    if (bands > 1) {
         BinCommands(dc, top, bands, first);
         BinTexts(dc, top, bottom, bands, first, v.fontHeight);
     } else {
+        // A small paint, or the rest of one whose helper drew too much of it to leave work
+        // for two bands: one band, the commands as they are.
         list.oneBand = true;
         list.bandTop.assign({top, bottom});
     }

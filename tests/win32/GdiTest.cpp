@@ -564,9 +564,14 @@ TEST_F(Gdi, APaintTooSmallForTwoBandsIsDrawnAsOnOneThread)
         for (int threads : {2, 4, 8}) {
             QImage image = PaintCompleteGraph(k.vertices, k.smoothing, threads, 0, 0x00C8C8C8);
             const GdiReleaseTimes times = GdiLastReleaseTimes();
-            EXPECT_EQ(times.sorted, !k.small) << k.vertices << " on " << threads;
-            EXPECT_EQ(times.bands > 1, !k.small) << k.vertices << " on " << threads;
+            // A large paint is cut into bands, unless the helper drew so much of it while
+            // the calls were made (on a busy machine) that what is left fits one.
+            EXPECT_EQ(times.sorted, times.bands > 1) << k.vertices << " on " << threads;
+            if (!k.small && times.drawnEarly == 0.0) {
+                EXPECT_GT(times.bands, 1) << k.vertices << " on " << threads;
+            }
             if (k.small) {
+                EXPECT_EQ(times.bands, 1) << k.vertices << " on " << threads;
                 // Nothing drawn while the calls were made, and each arc planned where drawn.
                 EXPECT_EQ(times.drawnEarly, 0.0) << k.vertices << " on " << threads;
                 EXPECT_EQ(times.plannedEarly, 0.0) << k.vertices << " on " << threads;
