@@ -832,8 +832,14 @@ void FlushCommands(HDC dc)
     times.plannedEarly = v.planHere ? 0.0 : 1.0 - (double)list.toPlan.size() / chunks;
     times.drawnEarly = (double)first / count;
     v.which = list.toPlan.data();
+    // On no more threads than the bands the whole paint's estimate gives: planned on more
+    // cores, the plans lie in caches no band reads, and the next paint's calls are the
+    // slower (the 80-vertex graph, two bands on any count, was slower on four threads than
+    // on two in three rounds of three, planned on up to four).
     const int left = (int)list.toPlan.size();
-    GdiRunParallel(left, PlanChunkAtRelease, &v, left / PLAN_SHARE + 1);
+    const double estimate = list.antialias ? dc->smoothCost : dc->aliasedCost;
+    GdiRunParallel(left, PlanChunkAtRelease, &v,
+                   std::min(left / PLAN_SHARE + 1, BandCount(most, estimate, list.antialias)));
     times.planMs = MsSince(t0);
     t0 = Clock::now();
     int bands = 1;
