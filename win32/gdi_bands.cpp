@@ -361,9 +361,15 @@ static const double SMALL_PAINT_NS = 1e7;
 // antialiased and drew none (only a settled paint is drawn while the calls are made, and
 // the aliased work only grows): a paint small at release was small at every chunk drawn.
 static const double ALIASED_OVERSTATES = 1.6;
+// The estimate of the mode the paint is drawn in, as the calls so far tell it.
+static double ModeEstimate(HDC dc)
+{
+    return PaintsAntialiased(dc) ? dc->smoothCost : dc->aliasedCost;
+}
 static double PaintWork(HDC dc)
 {
-    return PaintsAntialiased(dc) ? dc->smoothCost : dc->aliasedCost / ALIASED_OVERSTATES;
+    const double estimate = ModeEstimate(dc);
+    return PaintsAntialiased(dc) ? estimate : estimate / ALIASED_OVERSTATES;
 }
 static bool SmallPaint(HDC dc)
 {
@@ -837,9 +843,8 @@ void FlushCommands(HDC dc)
     // slower (the 80-vertex graph, two bands on any count, was slower on four threads than
     // on two in three rounds of three, planned on up to four).
     const int left = (int)list.toPlan.size();
-    const double estimate = list.antialias ? dc->smoothCost : dc->aliasedCost;
     GdiRunParallel(left, PlanChunkAtRelease, &v,
-                   std::min(left / PLAN_SHARE + 1, BandCount(most, estimate, list.antialias)));
+                   std::min(left / PLAN_SHARE + 1, BandCount(most, ModeEstimate(dc), list.antialias)));
     times.planMs = MsSince(t0);
     t0 = Clock::now();
     int bands = 1;

@@ -140,6 +140,13 @@ __attribute__((always_inline)) static inline void AddWholeLine(HDC dc, int x0, i
     KeepLine(dc, (float)x0, (float)y0, endX1, endY1, roundX, roundY, width, width);
 }
 
+// A line's two costs added to the estimates, from its length and pen (device pixels).
+__attribute__((always_inline)) static inline void AddLineCosts(HDC dc, double length, double width)
+{
+    dc->smoothCost += LineCostOf(length, width, true);
+    dc->aliasedCost += LineCostOf(length, width, false);
+}
+
 // AddLineCommand, inline where AngleArc's line is recorded.
 __attribute__((always_inline)) static inline void AddLine(HDC dc, int x0, int y0, double x1,
                                                           double y1, int wholeX1, int wholeY1)
@@ -147,18 +154,14 @@ __attribute__((always_inline)) static inline void AddLine(HDC dc, int x0, int y0
     const int width = dc->pen->stroke;
     const double scale = dc->scale;
     if (scale == 1.0) {
-        const double length = LineLength(x0, y0, x1, y1);
-        dc->smoothCost += LineCostOf(length, width, true);
-        dc->aliasedCost += LineCostOf(length, width, false);
+        AddLineCosts(dc, LineLength(x0, y0, x1, y1), width);
         AddWholeLine(dc, x0, y0, x1, y1, wholeX1, wholeY1, width);
         return;
     }
     // At another scale the aliased end is the device end rounded.
     double fromX = DevicePoint(x0, scale), fromY = DevicePoint(y0, scale);
     double toX = DevicePoint(x1, scale), toY = DevicePoint(y1, scale);
-    const double length = LineLength(fromX, fromY, toX, toY), device = DeviceWidth(width, scale);
-    dc->smoothCost += LineCostOf(length, device, true);
-    dc->aliasedCost += LineCostOf(length, device, false);
+    AddLineCosts(dc, LineLength(fromX, fromY, toX, toY), DeviceWidth(width, scale));
     KeepLine(dc, (float)fromX, (float)fromY, (float)toX, (float)toY, 0, 0, width,
              DevicePen(width, scale));
 }

@@ -30,6 +30,19 @@ static inline void Pause()
 #endif
 }
 
+// Spins until done() or for about wait (the clock read every 256 rounds); whether done.
+template <typename Done>
+static bool SpinFor(std::chrono::microseconds wait, Done done)
+{
+    const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + wait;
+    for (int spin = 1; !done(); spin++) {
+        if (spin % 256 == 0 && std::chrono::steady_clock::now() > until)
+            return false;
+        Pause();
+    }
+    return true;
+}
+
 // How long a stream's helper looks for its next job before it sleeps: the calls fill a
 // chunk of commands in about a tenth of a millisecond, and a helper put to sleep would be
 // woken by a system call on the recording thread at every chunk.
@@ -152,28 +165,17 @@ bool GdiPool::Drain(unsigned run)
         }
         if (run == 0 || !stream_)
             return false;   // the caller's share ends with the ready jobs
-        const std::chrono::steady_clock::time_point until =
-            std::chrono::steady_clock::now() + STREAM_WAIT;
-        for (int spin = 1; open_.load() == run && next_.load() >= ready_.load(); spin++) {
-            if (spin % 256 == 0 && std::chrono::steady_clock::now() > until)
-                return true;
-            Pause();
-        }
+        if (!SpinFor(STREAM_WAIT, [&] { return open_.load() != run || next_.load() < ready_.load(); }))
+            return true;
     }
 }
 
 // Waits for a generation after *seen, spinning a while before sleeping; false at exit.
 bool GdiPool::WaitForRun(unsigned* seen)
 {
-    const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + RUN_WAIT;
-    for (int spin = 1;; spin++) {
-        if (generation_.load() != *seen) {
-            *seen = generation_.load();
-            return true;
-        }
-        if (spin % 256 == 0 && std::chrono::steady_clock::now() > until)
-            break;
-        Pause();
+    if (SpinFor(RUN_WAIT, [&] { return generation_.load() != *seen; })) {
+        *seen = generation_.load();
+        return true;
     }
     {
         std::unique_lock<std::mutex> lock(mutex_);
